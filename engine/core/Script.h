@@ -1,0 +1,119 @@
+// Game behaviour attached to a scene object. The engine calls these in this order:
+//
+//  1. OnCreate when the script is added to an object active in the hierarchy, or
+//     else at the object's first activation; OnEnable right after it and at every
+//     later activation. OnDisable at once on every deactivation, also when a parent
+//     is hidden (parent first, then children in order), and before OnDestroy.
+//  2. Start once, before the script's first Update. A script that goes live during
+//     a frame's Start phase starts in that phase; one that goes live later in the
+//     frame (made by an Update) starts next frame and misses this frame's Update.
+//  3. Each frame, in this order:
+//       input is read
+//       fixed steps, 0.02 s each, as many as elapsed time needs; in each:
+//           FixedUpdate -> physics step -> OnTriggerEnter / OnTriggerStay /
+//           OnTriggerExit / OnCollisionEnter -> routines waiting for NextFixedStep
+//       Start for scripts that have not started
+//       Update
+//       systems that follow Update (navigation agents)
+//       routines waiting for a frame, for seconds or for a predicate
+//       tweens advance, then routines waiting for a tween
+//       animation: state updates, animation events, OnAnimationStateEnter/Exit,
+//           then the IK pass with OnAnimatorIK
+//       LateUpdate
+//       deferred destroys: OnDisable (if live) and OnDestroy, children first
+//  4. OnApplicationPause(true/false) and OnApplicationQuit when the application says so.
+//
+// Within one phase scripts run in the order they were added. Destroying an
+// object during a frame removes it at the end of that frame; until then it keeps
+// running. Deactivating an object inside one of its own callbacks takes effect at
+// once: OnDisable runs inside the SetActive call, its routines are destroyed as
+// soon as they are suspended, and it receives no further callbacks this frame.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "engine/core/Component.h"
+#include "engine/core/Routine.h"
+
+namespace sp {
+
+class Collider;
+struct Collision;
+class Input;
+class Log;
+class Random;
+struct Time;
+
+class Script : public Component {
+public:
+    // Lifecycle, in the order above. All optional.
+    virtual void OnCreate() {}
+    virtual void OnEnable() {}
+    virtual void Start() {}
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    virtual void LateUpdate() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+
+    // Contacts, delivered after each physics step to the scripts of both objects.
+    virtual void OnTriggerEnter(Collider&) {}
+    virtual void OnTriggerStay(Collider&) {}
+    virtual void OnTriggerExit(Collider&) {}
+    virtual void OnCollisionEnter(const Collision&) {}
+
+    // Animation: the IK pass (once per animation update, after the pose) and the
+    // states of this object's controller being entered and left.
+    virtual void OnAnimatorIK(int /*layer*/) {}
+    virtual void OnAnimationStateEnter(std::string_view /*state*/) {}
+    virtual void OnAnimationStateExit(std::string_view /*state*/) {}
+
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+
+    // Starts a routine owned by this script; its first step runs inside the call.
+    // On an inactive object the routine does not run and the log says so.
+    RoutineId StartRoutine(Routine routine);
+    void StopRoutine(RoutineId id);
+    void StopAllRoutines();
+
+    // Calls `operation` after `delay` seconds and then every `interval` seconds,
+    // whether or not the object is active, until the script is destroyed.
+    void Repeat(std::function<void()> operation, float delay, float interval);
+    void CancelRepeats();
+
+    // Named operations, reached by UI buttons and animation events.
+    void DefineOperation(std::string name, std::function<void()> operation);
+    bool InvokeOperation(std::string_view name);
+
+    // Shorthands for the engine's services.
+    const Time& time() const;
+    float deltaTime() const;
+    Input& input() const;
+    Log& log() const;
+    Random& random() const;
+    Tweens& tweens() const;
+
+    bool started() const { return started_; }
+    bool created() const { return created_; }
+
+protected:
+    Script() = default;
+
+private:
+    friend class Scene;
+    void BecameLive() override;
+    void BecameDormant() override;
+    void BeforeDestroy() override;
+
+    bool created_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    std::vector<std::pair<std::string, std::function<void()>>> operations_;
+};
+
+}  // namespace sp

@@ -1,0 +1,17 @@
+// Application-wide settings the front end reads, and the request to quit.
+#pragma once
+
+namespace sp {
+
+struct Application {
+    static constexpr int kNeverSleep = -1;
+    static constexpr int kSystemSleep = -2;
+
+    int targetFrameRate = -1;        // frames per second the front end aims for; -1 is the platform default
+    int sleepTimeout = kSystemSleep;  // kNeverSleep keeps the screen on
+    bool quitRequested = false;
+
+    void Quit() { quitRequested = true; }
+};
+
+}  // namespace sp

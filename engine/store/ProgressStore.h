@@ -1,0 +1,41 @@
+// The persistent key-value store of ints and floats that holds the player's
+// progress. Keys are compared exactly; an absent key reads as the default (0).
+// Ints and floats live side by side: reading a key as the other type gives the default.
+#pragma once
+
+#include <map>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace sp {
+
+class ProgressStore {
+public:
+    virtual ~ProgressStore() = default;
+    virtual int GetInt(std::string_view key, int fallback = 0) const = 0;
+    virtual float GetFloat(std::string_view key, float fallback = 0) const = 0;
+    // Each write is durable when the call returns.
+    virtual void SetInt(std::string_view key, int value) = 0;
+    virtual void SetFloat(std::string_view key, float value) = 0;
+    virtual bool HasKey(std::string_view key) const = 0;
+    virtual void DeleteKey(std::string_view key) = 0;
+    virtual void DeleteAll() = 0;
+};
+
+// For unit tests and headless runs that should leave nothing behind.
+class MemoryStore : public ProgressStore {
+public:
+    int GetInt(std::string_view key, int fallback = 0) const override;
+    float GetFloat(std::string_view key, float fallback = 0) const override;
+    void SetInt(std::string_view key, int value) override { values_[std::string(key)] = value; }
+    void SetFloat(std::string_view key, float value) override { values_[std::string(key)] = value; }
+    bool HasKey(std::string_view key) const override { return values_.find(key) != values_.end(); }
+    void DeleteKey(std::string_view key) override;
+    void DeleteAll() override { values_.clear(); }
+
+private:
+    std::map<std::string, std::variant<int, float>, std::less<>> values_;
+};
+
+}  // namespace sp
