@@ -24,6 +24,7 @@ void Engine::Frame(float dt) {
     time_.frameDeltaTime = dt;
     time_.deltaTime = dt;
     time_.time += dt;
+    ++time_.frameCount;
 
     // Fixed steps: FixedUpdate, physics and contacts, then routines waiting for the step.
     fixedAccumulator_ += dt;
@@ -59,7 +60,6 @@ void Engine::Frame(float dt) {
     scene_->FlushDestroys(time_.time);
     routines_.Compact();
     input_.EndFrame();
-    ++time_.frameCount;
 }
 
 void Engine::ApplicationPause(bool paused) { scene_->BroadcastApplicationPause(paused); }

@@ -26,6 +26,8 @@ public:
     void Write(LogLevel level, std::string_view text);
 
     const std::deque<LogLine>& lines() const { return lines_; }
+    // Lines ever written, including those that dropped off.
+    unsigned long long totalWritten() const { return totalWritten_; }
     bool Contains(std::string_view fragment) const;
     size_t Count(std::string_view exact) const;
     void Clear() { lines_.clear(); }
@@ -38,6 +40,7 @@ public:
 
 private:
     std::deque<LogLine> lines_;
+    unsigned long long totalWritten_ = 0;
     bool echo_ = false;
 };
 

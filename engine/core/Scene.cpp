@@ -207,7 +207,7 @@ void Scene::CancelRepeats(const Script& owner) {
 
 void Scene::RunRepeats(double now) {
     for (size_t i = 0; i < repeats_.size(); ++i) {
-        if (!repeats_[i].owner || repeats_[i].next > now + 1e-9) continue;
+        if (!repeats_[i].owner || repeats_[i].next > now + 1e-6) continue;
         repeats_[i].next = repeats_[i].interval > 0 ? repeats_[i].next + repeats_[i].interval : now + 1e-3;
         // Copy out: the operation may add repeats (moving the vector) or cancel its own.
         std::function<void()> op = repeats_[i].operation;
@@ -218,7 +218,7 @@ void Scene::RunRepeats(double now) {
 
 void Scene::FlushDestroys(double now) {
     for (auto& d : delayedDestroy_)
-        if (d.object && d.time <= now + 1e-9) {
+        if (d.object && d.time <= now + 1e-6) {
             Destroy(d.object.get());
             d.object = nullptr;
         }

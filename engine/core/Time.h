@@ -15,7 +15,7 @@ struct Time {
     float deltaTime = 0;          // seconds this frame (or kFixedStep inside a fixed step)
     float frameDeltaTime = 0;     // this frame's clamped dt, whatever the phase
     float fixedDeltaTime = kFixedStep;
-    uint64_t frameCount = 0;      // frames completed before this one
+    uint64_t frameCount = 0;      // number of the current frame (1 for the first); between frames, the last one
     uint64_t fixedStepCount = 0;  // fixed steps completed
     bool inFixedStep = false;
 };

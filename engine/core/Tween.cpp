@@ -211,7 +211,9 @@ void Tweens::Advance(float dt) {
         d.elapsed += dt;
         if (d.elapsed < d.delay) continue;
         if (!d.started) Begin(d);
-        float t = d.duration <= 0 ? 1.0f : std::min(1.0f, (d.elapsed - d.delay) / d.duration);
+        // Frame times summed in floats fall a hair short of round durations: snap the last step.
+        float run = d.elapsed - d.delay;
+        float t = d.duration <= 0 || run >= d.duration - 1e-5f ? 1.0f : run / d.duration;
         Apply(d, t);
         if (t >= 1) Finish(i, true);
     }

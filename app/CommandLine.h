@@ -1,0 +1,32 @@
+// The sportpark command line, GNU style: --name=value or --name value.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace sp {
+
+struct Options {
+    bool help = false;
+    bool version = false;
+    bool headless = false;
+    bool fullscreen = false;
+    bool resetProgress = false;
+    bool yes = false;          // answers the --reset-progress question
+    bool frameStats = false;
+    std::string script;        // scenario file for the automation runner
+    std::string screenshot;    // PNG written after the scenario (window mode)
+    std::string dataDir;       // empty: the XDG data directory
+    std::string scene;         // empty: the shipped content
+    float dt = 1.0f / 60.0f;   // headless seconds per frame, (0, 0.1]
+    int screenWidth = 1280;    // headless pointer space, pixels
+    int screenHeight = 720;
+    std::optional<uint32_t> seed;
+};
+
+// Returns an error message, or nothing when the arguments parse.
+std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, Options& out);
+const char* UsageText();
+
+}  // namespace sp

@@ -1,0 +1,64 @@
+// The automation runner: plays a scenario file against a headless engine, one
+// frame per fixed step, and prints state dumps as JSON lines.
+//
+// Commands, one per line ('#' starts a comment):
+//   frames N | wait S | press X Y | move X Y | release | key K | tap NAME
+//   goto PLACE AREA | teleport X Z | pause | resume | quit | dump
+// Pointer pixels are measured from the top-left corner of the screen.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace sp {
+
+class Engine;
+
+// What the game adds to the runner: named buttons, places, and its state.
+class ScenarioHost {
+public:
+    virtual ~ScenarioHost() = default;
+    // Each returns an empty string on success, else why it could not be done.
+    virtual std::string Tap(std::string_view name);
+    virtual std::string Goto(std::string_view place, int area);
+    virtual std::string Teleport(float x, float z);
+    virtual void DescribeState(nlohmann::json& state);
+};
+
+struct ScenarioCommand {
+    enum class Kind { Frames, Wait, Press, Move, Release, Key, Tap, Goto, Teleport, Pause, Resume, Quit, Dump };
+    Kind kind;
+    int line;
+    std::string text;  // the line as written, for messages
+    std::string word;  // Key, Tap: the name; Goto: the place
+    double a = 0, b = 0;
+};
+
+class ScenarioRunner {
+public:
+    ScenarioRunner(Engine& engine, ScenarioHost& host, float dt, int screenWidth, int screenHeight);
+
+    // Parses a whole scenario; on a bad line returns false with "FILE:LINE: why".
+    bool Parse(std::string_view text, const std::string& fileName, std::vector<ScenarioCommand>& out,
+               std::string& error) const;
+    // Runs commands, writing dumps to `out`. Returns false with a message naming the line on failure.
+    bool Run(const std::vector<ScenarioCommand>& commands, const std::string& fileName, std::ostream& out,
+             std::string& error);
+    void RunFrames(long long count);
+    void Dump(std::ostream& out);
+
+private:
+    Engine& engine_;
+    ScenarioHost& host_;
+    float dt_;
+    int width_, height_;
+    std::vector<int> pendingKeys_;
+    size_t analyticsSeen_ = 0, soundsSeen_ = 0, hapticsSeen_ = 0;
+    unsigned long long logTotal_ = 0;
+};
+
+}  // namespace sp

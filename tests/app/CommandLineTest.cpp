@@ -1,0 +1,85 @@
+// The command line and the scenario parser: what is accepted, and that every
+// refusal names what was wrong.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/CommandLine.h"
+#include "app/ScenarioRunner.h"
+#include "engine/core/Engine.h"
+
+namespace sp {
+namespace {
+
+std::optional<std::string> Parse(std::vector<const char*> args, Options& out) {
+    args.insert(args.begin(), "sportpark");
+    return ParseCommandLine(static_cast<int>(args.size()), args.data(), out);
+}
+
+TEST(CommandLineTest, AcceptsBothValueSpellings) {
+    Options o;
+    EXPECT_FALSE(Parse({"--headless", "--script", "a.txt", "--dt=0.02", "--screen=800x600", "--seed", "7",
+                        "--data-dir=/d"},
+                       o));
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.script, "a.txt");
+    EXPECT_FLOAT_EQ(o.dt, 0.02f);
+    EXPECT_EQ(o.screenWidth, 800);
+    EXPECT_EQ(o.screenHeight, 600);
+    EXPECT_EQ(o.seed, 7u);
+    EXPECT_EQ(o.dataDir, "/d");
+}
+
+TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
+    const std::vector<std::vector<const char*>> bad = {
+        {"--bogus"}, {"stray"}, {"--dt=0"}, {"--dt=1"}, {"--dt=abc"}, {"--screen=12"}, {"--screen=10x10"},
+        {"--seed=-1"}, {"--seed=99999999999"}, {"--script"}, {"--help=yes"},
+    };
+    for (const auto& args : bad) {
+        Options o;
+        auto error = Parse(args, o);
+        ASSERT_TRUE(error) << args[0];
+        EXPECT_FALSE(error->empty());
+    }
+}
+
+class ScenarioParseTest : public ::testing::Test {
+protected:
+    Engine engine;
+    ScenarioHost host;
+    ScenarioRunner runner{engine, host, 1 / 60.0f, 1280, 720};
+    std::vector<ScenarioCommand> commands;
+    std::string error;
+};
+
+TEST_F(ScenarioParseTest, AcceptsEveryCommand) {
+    const char* text =
+        "# a comment\n"
+        "frames 10\nwait 0.5\npress 640 360\nmove 700 300  # trailing comment\nrelease\n"
+        "key M\nkey Escape\ntap play\ngoto spawner 0\nteleport 1.5 -2\npause\nresume\ndump\nquit\n";
+    ASSERT_TRUE(runner.Parse(text, "s.txt", commands, error)) << error;
+    EXPECT_EQ(commands.size(), 14u);
+}
+
+TEST_F(ScenarioParseTest, ABadLineIsNamedByFileAndNumber) {
+    const char* cases[] = {"frames", "frames -1", "frames 1.5", "wait x", "press 1", "key Tab", "goto zone",
+                           "goto zone -1", "teleport 1", "dump now", "jump 3", "wait nan"};
+    for (const char* line : cases) {
+        commands.clear();
+        std::string text = std::string("frames 1\n") + line + "\n";
+        EXPECT_FALSE(runner.Parse(text, "s.txt", commands, error)) << line;
+        EXPECT_EQ(error.rfind("s.txt:2: ", 0), 0u) << error;
+    }
+}
+
+TEST_F(ScenarioParseTest, RunAdvancesTimeAndReportsHostRefusals) {
+    ASSERT_TRUE(runner.Parse("wait 0.5\nkey M\nframes 1\ndump\ntap nothing\n", "s.txt", commands, error));
+    std::ostringstream out;
+    EXPECT_FALSE(runner.Run(commands, "s.txt", out, error));
+    EXPECT_EQ(engine.time().frameCount, 31u);
+    EXPECT_NE(out.str().find("\"frame\":31"), std::string::npos) << out.str();
+    EXPECT_EQ(error.rfind("s.txt:5: ", 0), 0u) << error;
+}
+
+}  // namespace
+}  // namespace sp
