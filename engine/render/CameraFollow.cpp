@@ -1,0 +1,30 @@
+#include "engine/render/CameraFollow.h"
+
+#include <cmath>
+
+#include <glm/geometric.hpp>
+
+#include "engine/core/SceneObject.h"
+
+namespace sp {
+
+void CameraFollow::Step(float dt) {
+    SceneObject* t = target.get();
+    if (!t) return;
+    glm::vec3 goal = t->transform.Position() + offset;
+    // Exponential easing: the same feel whatever the frame rate.
+    float k = smoothing <= 0 ? 1.0f : 1.0f - std::exp(-smoothing * dt);
+    glm::vec3 position = glm::mix(transform().Position(), goal, k);
+    transform().SetPosition(position);
+    if (aimAlongOffset && glm::dot(offset, offset) > 1e-12f) transform().LookAt(position - offset);
+}
+
+void CameraFollow::SnapToTarget() {
+    SceneObject* t = target.get();
+    if (!t) return;
+    glm::vec3 position = t->transform.Position() + offset;
+    transform().SetPosition(position);
+    if (aimAlongOffset && glm::dot(offset, offset) > 1e-12f) transform().LookAt(position - offset);
+}
+
+}  // namespace sp

@@ -1,0 +1,30 @@
+// A camera rig: keeps its object at an offset from a target (a three-quarter
+// top-down view of the player by default), easing after it, and aims along the
+// offset. Stepped by the RenderDataSystem after the tweens, before LateUpdate.
+#pragma once
+
+#include <glm/vec3.hpp>
+
+#include "engine/core/Ref.h"
+#include "engine/render/RenderComponent.h"
+
+namespace sp {
+
+class SceneObject;
+
+class CameraFollow : public RenderComponent {
+public:
+    Ref<SceneObject> target;       // nothing happens while it is empty
+    glm::vec3 offset{0, 14, -10};  // world units from the target to the camera
+    float smoothing = 6;           // per second: how fast the lag closes; 0 snaps each frame
+    // Faces the target from the offset's direction: a fixed angle, so the view does
+    // not sway while the position eases.
+    bool aimAlongOffset = true;
+
+    // Eases towards target + offset over dt seconds.
+    void Step(float dt);
+    // Jumps to target + offset at once (at scene start, after a teleport).
+    void SnapToTarget();
+};
+
+}  // namespace sp

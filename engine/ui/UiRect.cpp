@@ -1,0 +1,37 @@
+#include "engine/ui/UiRect.h"
+
+#include "engine/core/SceneObject.h"
+#include "engine/ui/Canvas.h"
+
+namespace sp {
+
+ScreenRect UiRect::RectWithin(const ScreenRect& parent, float scale) const {
+    glm::vec2 parentSize = parent.Size();
+    glm::vec2 anchorLo = parent.min + anchorMin * parentSize;
+    glm::vec2 anchorHi = parent.min + anchorMax * parentSize;
+    glm::vec2 size = (anchorHi - anchorLo) + sizeDelta * scale;
+    // The pivot is placed relative to the point the pivot picks between the anchors,
+    // so a stretched rect with no offset fills its anchors whatever the pivot.
+    glm::vec2 pivotAt = anchorLo + (anchorHi - anchorLo) * pivot + anchoredPosition * scale;
+    ScreenRect r;
+    r.min = pivotAt - size * pivot;
+    r.max = r.min + size;
+    return r;
+}
+
+ScreenRect UiRect::ComputeScreenRect(glm::vec2 screenSize) const {
+    const Canvas* canvas = gameObject()->GetComponentInParent<Canvas>();
+    float scale = canvas ? canvas->ScaleFactor(screenSize) : 1.0f;
+    return RectOf(*gameObject(), screenSize, scale);
+}
+
+ScreenRect UiRect::RectOf(const SceneObject& object, glm::vec2 screenSize, float scale) {
+    const ScreenRect screen{{0, 0}, screenSize};
+    if (object.GetComponent<Canvas>()) return screen;
+    const Transform* parent = object.transform.Parent();
+    ScreenRect parentRect = parent ? RectOf(*parent->gameObject(), screenSize, scale) : screen;
+    const UiRect* own = object.GetComponent<UiRect>();
+    return own ? own->RectWithin(parentRect, scale) : parentRect;
+}
+
+}  // namespace sp
