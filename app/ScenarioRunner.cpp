@@ -108,6 +108,10 @@ void ScenarioRunner::RunFrames(long long count) {
         for (int k : pendingKeys_) engine_.input().ReleaseKey(static_cast<Key>(k));
         if (!pendingKeys_.empty()) engine_.input().EndFrame();
         pendingKeys_.clear();
+        if (afterFrame && !afterFrame()) {
+            stopped_ = true;
+            return;
+        }
     }
 }
 
@@ -132,6 +136,7 @@ bool ScenarioRunner::Run(const std::vector<ScenarioCommand>& commands, const std
             case Kind::Quit: engine_.ApplicationQuit(); return true;
             case Kind::Dump: Dump(out); break;
         }
+        if (stopped_) return true;
         if (!why.empty()) {
             error = fileName + ":" + std::to_string(c.line) + ": " + why + ": '" + c.text + "'";
             return false;

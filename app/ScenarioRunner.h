@@ -7,6 +7,7 @@
 // Pointer pixels are measured from the top-left corner of the screen.
 #pragma once
 
+#include <functional>
 #include <iosfwd>
 #include <string>
 #include <string_view>
@@ -51,6 +52,10 @@ public:
     void RunFrames(long long count);
     void Dump(std::ostream& out);
 
+    // Called after every frame the runner runs; the window draws and polls events here.
+    // Returning false ends the run early (the window was closed).
+    std::function<bool()> afterFrame;
+
 private:
     Engine& engine_;
     ScenarioHost& host_;
@@ -59,6 +64,7 @@ private:
     std::vector<int> pendingKeys_;
     size_t analyticsSeen_ = 0, soundsSeen_ = 0, hapticsSeen_ = 0;
     unsigned long long logTotal_ = 0;
+    bool stopped_ = false;
 };
 
 }  // namespace sp
