@@ -6,9 +6,13 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace sp {
+
+using StoredValue = std::variant<int, float>;
 
 class ProgressStore {
 public:
@@ -21,6 +25,8 @@ public:
     virtual bool HasKey(std::string_view key) const = 0;
     virtual void DeleteKey(std::string_view key) = 0;
     virtual void DeleteAll() = 0;
+    // Every key with its value, in key order; for the automation's dumps, not for play.
+    virtual std::vector<std::pair<std::string, StoredValue>> Entries() const = 0;
 };
 
 // For unit tests and headless runs that should leave nothing behind.
@@ -33,9 +39,12 @@ public:
     bool HasKey(std::string_view key) const override { return values_.find(key) != values_.end(); }
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override { values_.clear(); }
+    std::vector<std::pair<std::string, StoredValue>> Entries() const override {
+        return {values_.begin(), values_.end()};
+    }
 
 private:
-    std::map<std::string, std::variant<int, float>, std::less<>> values_;
+    std::map<std::string, StoredValue, std::less<>> values_;
 };
 
 }  // namespace sp

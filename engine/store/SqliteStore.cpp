@@ -438,6 +438,24 @@ void SqliteStore::DeleteAll() {
         ReportFailure(writeFailures_, "save progress to", rc);
 }
 
+std::vector<std::pair<std::string, StoredValue>> SqliteStore::Entries() const {
+    std::vector<std::pair<std::string, StoredValue>> out;
+    sqlite3_stmt* all = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM progress ORDER BY key", -1, &all, nullptr) != SQLITE_OK)
+        return out;
+    while (sqlite3_step(all) == SQLITE_ROW) {
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        std::string key(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(all, 0)));
+        long long value = sqlite3_column_int64(all, 2);
+        if (sqlite3_column_int(all, 1) == kKindFloat)
+            out.emplace_back(std::move(key), std::bit_cast<float>(static_cast<uint32_t>(value)));
+        else
+            out.emplace_back(std::move(key), static_cast<int>(value));
+    }
+    sqlite3_finalize(all);
+    return out;
+}
+
 void SqliteStore::ReportFailure(FailureBurst& burst, std::string_view action, int code) const {
     ++burst.failures;
     if (burst.failures != 1 && burst.failures % FailureBurst::kRepeatEvery != 0) return;

@@ -34,6 +34,7 @@ public:
     bool HasKey(std::string_view key) const override;
     void DeleteKey(std::string_view key) override;
     void DeleteAll() override;
+    std::vector<std::pair<std::string, StoredValue>> Entries() const override;
 
     const std::string& path() const { return path_; }
 

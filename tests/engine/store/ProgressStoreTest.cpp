@@ -158,3 +158,32 @@ INSTANTIATE_TEST_SUITE_P(Backends, ProgressStoreTest, ::testing::ValuesIn(kBacke
 
 }  // namespace
 }  // namespace sp
+
+namespace sp {
+namespace {
+
+class ProgressStoreEntriesTest : public ::testing::TestWithParam<Backend> {};
+
+TEST_P(ProgressStoreEntriesTest, ListEveryKeyInOrderWithItsKind) {
+    testing::TempDir dir;
+    Log log;
+    auto store = GetParam().make(dir, log);
+    ASSERT_NE(store, nullptr);
+    store->SetInt("takedMoney3", 40);
+    store->SetFloat("xPos", 12.5f);
+    store->SetInt("Level", 2);
+    store->SetInt("Level", 3);
+    auto entries = store->Entries();
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].first, "Level");
+    EXPECT_EQ(std::get<int>(entries[0].second), 3);
+    EXPECT_EQ(entries[1].first, "takedMoney3");
+    EXPECT_EQ(entries[2].first, "xPos");
+    EXPECT_EQ(std::get<float>(entries[2].second), 12.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, ProgressStoreEntriesTest, ::testing::ValuesIn(kBackends),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace sp
