@@ -135,7 +135,8 @@ int Scene::Layer(std::string_view name) {
             layerNames_[static_cast<size_t>(i)] = std::string(name);
             return i;
         }
-    assert(false && "More than 32 layers: reuse an existing layer name");
+    // Bad scene data must not crash the game: the extra layer falls back to Default.
+    engine_->log().Error("More than 32 layer names; '" + std::string(name) + "' uses the Default layer");
     return 0;
 }
 

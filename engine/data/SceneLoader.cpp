@@ -1,0 +1,342 @@
+#include "engine/data/SceneLoader.h"
+
+#include <cxxabi.h>
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <typeinfo>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Scene.h"
+#include "engine/core/Transform.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/FieldReader.h"
+#include "engine/data/JsonParser.h"
+#include "engine/data/JsonText.h"
+#include "engine/data/TemplateRecipe.h"
+
+namespace sp {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kObjectFields =
+    "(an object has name, active, tag, layer, position, rotation, scale, components and children)";
+
+std::string NormalFileName(const std::string& name) {
+    if (name.empty()) return "(text)";
+    return std::filesystem::path(name).lexically_normal().generic_string();
+}
+
+// "sp::(anonymous namespace)::Spinner" -> "Spinner", for messages.
+std::string ShortTypeName(const std::type_info& type) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : type.name();
+    std::free(demangled);
+    if (name.find('<') == std::string::npos) {
+        size_t colons = name.rfind("::");
+        if (colons != std::string::npos) name = name.substr(colons + 2);
+    }
+    return name;
+}
+
+bool IsValueReference(const Json& v) {
+    if (!v.is_string()) return false;
+    const std::string& s = v.get_ref<const std::string&>();
+    return !s.empty() && s[0] == '$' && !(s.size() > 1 && s[1] == '$');
+}
+
+bool IsPlainValue(const Json& v) {
+    return v.is_number() || v.is_string() || v.is_boolean();
+}
+
+bool IsObjectName(const std::string& name) {
+    return !name.empty() && name.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+SceneLoader::SceneLoader(const ComponentRegistry& registry, const LoadOptions& options)
+    : registry_(registry), options_(options), data_(new SceneData()) {
+    layers_.insert("Default");
+}
+
+LoadResult SceneLoader::LoadFile(const std::string& path) {
+    std::string file = NormalFileName(path);
+    std::string text;
+    if (!ReadFile(file, text)) return Finish(Fail(file, "cannot read the file"));
+    return Finish(LoadDocument(file, text) && CompileAll());
+}
+
+LoadResult SceneLoader::LoadText(std::string_view text, const std::string& name) {
+    return Finish(LoadDocument(NormalFileName(name), text) && CompileAll());
+}
+
+LoadResult SceneLoader::Finish(bool ok) {
+    LoadResult result;
+    result.ok = ok;
+    if (ok)
+        result.data = std::move(data_);
+    else
+        result.error = std::move(error_);
+    return result;
+}
+
+bool SceneLoader::Fail(const std::string& file, std::string_view path, const std::string& message) {
+    return Fail(file, std::string(JsonPointerForDisplay(path)) + ": " + message);
+}
+
+bool SceneLoader::Fail(const std::string& file, const std::string& located) {
+    if (error_.empty()) error_ = file + ": " + located;
+    return false;
+}
+
+bool SceneLoader::ReadFile(const std::string& path, std::string& text) const {
+    if (options_.readFile) return options_.readFile(path, text);
+    // Regular files only: a device or a pipe could be endless.
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return false;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    // One byte past the limit is enough for LoadDocument to refuse the file.
+    text.assign(LoadOptions::kMaxFileBytes + 1, '\0');
+    in.read(text.data(), static_cast<std::streamsize>(text.size()));
+    text.resize(static_cast<size_t>(in.gcount()));
+    return !in.bad();
+}
+
+// --- Files -----------------------------------------------------------------------
+
+bool SceneLoader::LoadDocument(const std::string& file, std::string_view text) {
+    seenFiles_.insert(file);
+
+    // Parse.
+    if (text.size() > LoadOptions::kMaxFileBytes)
+        return Fail(file, "larger than " + std::to_string(LoadOptions::kMaxFileBytes >> 20) + " MiB");
+    auto document = std::make_unique<Json>();
+    std::string error;
+    if (!JsonParser::Parse(text, *document, error)) return Fail(file, error);
+    const Json& root = *data_->documents_.emplace_back(std::move(document));
+
+    // Shape.
+    if (!root.is_object())
+        return Fail(
+            file, "",
+            "expected an object with \"include\", \"values\" or \"templates\", found " + DescribeJson(root));
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (it.key() != "include" && it.key() != "values" && it.key() != "templates")
+            return Fail(
+                file, JsonPointerKey("", it.key()),
+                "unknown key \"" + it.key() + "\" (a file has \"include\", \"values\" and \"templates\")");
+
+    // Includes first: a file reads as if what it includes came before it.
+    if (auto it = root.find("include"); it != root.end()) {
+        includeStack_.push_back(file);
+        bool ok = LoadIncludes(file, *it);
+        includeStack_.pop_back();
+        if (!ok) return false;
+    }
+
+    // Its own values and templates.
+    if (auto it = root.find("values"); it != root.end() && !AddValues(file, *it)) return false;
+    if (auto it = root.find("templates"); it != root.end() && !AddTemplates(file, *it)) return false;
+    return true;
+}
+
+bool SceneLoader::LoadIncludes(const std::string& file, const Json& list) {
+    if (!list.is_array())
+        return Fail(file, "/include", "expected an array of file names, found " + DescribeJson(list));
+    std::filesystem::path base = std::filesystem::path(file).parent_path();
+    for (size_t i = 0; i < list.size(); ++i) {
+        std::string path = JsonPointerIndex("/include", i);
+        const Json& entry = list[i];
+        if (!entry.is_string() || entry.get_ref<const std::string&>().empty())
+            return Fail(file, path, "expected a file name, found " + DescribeJson(entry));
+        std::string target = (base / entry.get_ref<const std::string&>()).lexically_normal().generic_string();
+
+        auto open = std::find(includeStack_.begin(), includeStack_.end(), target);
+        if (open != includeStack_.end()) {
+            std::string cycle;
+            for (auto at = open; at != includeStack_.end(); ++at) cycle += *at + " -> ";
+            return Fail(file, path, "include cycle: " + cycle + target);
+        }
+        if (seenFiles_.count(target)) continue;  // included twice along different ways: read once
+        if (includeStack_.size() >= kMaxIncludeDepth)
+            return Fail(file, path,
+                        "includes nested deeper than " + std::to_string(kMaxIncludeDepth) + " files");
+
+        std::string text;
+        if (!ReadFile(target, text)) return Fail(file, path, "cannot read \"" + target + "\"");
+        if (!LoadDocument(target, text)) return false;
+    }
+    return true;
+}
+
+bool SceneLoader::AddValues(const std::string& file, const Json& values) {
+    if (!values.is_object())
+        return Fail(file, "/values", "expected an object of named values, found " + DescribeJson(values));
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        std::string path = JsonPointerKey("/values", it.key());
+        const Json& v = *it;
+        bool ok = IsPlainValue(v) || (v.is_array() && std::all_of(v.begin(), v.end(), IsPlainValue));
+        if (!ok)
+            return Fail(
+                file, path,
+                "expected a number, a string, true or false, or an array of them, found " + DescribeJson(v));
+        // One level only, so a value never depends on the order values are read in.
+        if (IsValueReference(v))
+            return Fail(file, path, "a value cannot use another value (\"$$\" writes a '$')");
+        for (size_t i = 0; v.is_array() && i < v.size(); ++i)
+            if (IsValueReference(v[i]))
+                return Fail(file, JsonPointerIndex(path, i),
+                            "a value cannot use another value (\"$$\" writes a '$')");
+
+        auto [at, added] = data_->values_.emplace(it.key(), SceneData::Value{&v, file});
+        if (!added)
+            return Fail(file, path, "value \"" + it.key() + "\" is already defined in " + at->second.file);
+    }
+    return true;
+}
+
+bool SceneLoader::AddTemplates(const std::string& file, const Json& templates) {
+    if (!templates.is_object())
+        return Fail(file, "/templates",
+                    "expected an object of named templates, found " + DescribeJson(templates));
+    for (auto it = templates.begin(); it != templates.end(); ++it) {
+        std::string path = JsonPointerKey("/templates", it.key());
+        if (it.key().empty()) return Fail(file, path, "a template needs a non-empty name");
+        if (!it->is_object()) return Fail(file, path, "expected an object, found " + DescribeJson(*it));
+        auto [at, added] = data_->templates_.try_emplace(it.key());
+        if (!added)
+            return Fail(file, path, "template \"" + it.key() + "\" is already defined in " + at->second.file);
+        at->second.file = file;
+        pending_.push_back({it.key(), &*it, file, path, &at->second, {}});
+    }
+    return true;
+}
+
+// --- Templates -----------------------------------------------------------------
+
+bool SceneLoader::CompileAll() {
+    // Objects of every template first: a component's template reference may be read
+    // (name, active flag) before that template's own components are checked.
+    for (PendingTemplate& p : pending_) {
+        auto recipe = std::make_unique<TemplateRecipe>();
+        recipe->templateName = p.name;
+        recipe->data = data_.get();
+        if (!CompileNode(p.file, *p.node, p.path, -1, p.name, *recipe, p.components)) return false;
+        Template& t = p.entry->recipeTemplate;
+        t.name = recipe->nodes[0].name;
+        t.active = recipe->nodes[0].active;
+        t.build = [r = recipe.get()](SceneObject& root) { r->Build(root); };
+        p.entry->recipe = std::move(recipe);
+    }
+    for (PendingTemplate& p : pending_)
+        if (!CheckComponents(p.file, *p.entry->recipe, p.components)) return false;
+    return true;
+}
+
+bool SceneLoader::CompileNode(const std::string& file, const Json& node, const std::string& path, int parent,
+                              const std::string& defaultName, TemplateRecipe& recipe,
+                              std::vector<PendingComponent>& components) {
+    if (!node.is_object()) return Fail(file, path, "expected an object, found " + DescribeJson(node));
+
+    // The object's own fields.
+    std::string error;
+    std::vector<detail::RefRequest> noRequests;
+    FieldReader r = FieldReader::ForCheck(node, *data_, recipe, path, error, noRequests);
+    TemplateRecipe::ObjectPlan plan;
+    plan.parent = parent;
+    plan.name = parent < 0 ? r.String("name", defaultName) : r.String("name");
+    plan.active = r.Bool("active", true);
+    plan.tag = r.String("tag", "Untagged");
+    plan.layer = r.String("layer", "Default");
+    plan.position = r.Vec3("position", glm::vec3(0));
+    plan.rotation = QuatFromEuler(r.Vec3("rotation", glm::vec3(0)));
+    plan.scale = r.Vec3("scale", glm::vec3(1));
+    r.MarkKnown("components");
+    r.MarkKnown("children");
+    r.RejectUnknownFields(kObjectFields);
+    if (r.failed()) return Fail(file, error);
+
+    if (!IsObjectName(plan.name))
+        return Fail(file, node.contains("name") ? JsonPointerKey(path, "name") : path,
+                    "expected an object name without '/', found " + DescribeJson(Json(plan.name)));
+    if (plan.layer.empty())
+        return Fail(file, JsonPointerKey(path, "layer"), "expected a layer name, found \"\"");
+    layers_.insert(plan.layer);
+    if (layers_.size() > static_cast<size_t>(Scene::kMaxLayers))
+        return Fail(file, JsonPointerKey(path, "layer"),
+                    "more than " + std::to_string(Scene::kMaxLayers) + " layer names in the scene data");
+
+    int index = static_cast<int>(recipe.nodes.size());
+    recipe.nodes.push_back(std::move(plan));
+
+    // Components wait for CheckComponents: their references may name any object of the tree.
+    if (auto it = node.find("components"); it != node.end()) {
+        std::string listPath = JsonPointerKey(path, "components");
+        if (!it->is_array())
+            return Fail(file, listPath, "expected an array of components, found " + DescribeJson(*it));
+        for (size_t i = 0; i < it->size(); ++i)
+            components.push_back({index, &(*it)[i], JsonPointerIndex(listPath, i)});
+    }
+
+    // Children, in order. The parser's depth limit bounds this recursion.
+    if (auto it = node.find("children"); it != node.end()) {
+        std::string listPath = JsonPointerKey(path, "children");
+        if (!it->is_array())
+            return Fail(file, listPath, "expected an array of objects, found " + DescribeJson(*it));
+        for (size_t i = 0; i < it->size(); ++i)
+            if (!CompileNode(file, (*it)[i], JsonPointerIndex(listPath, i), index, {}, recipe, components))
+                return false;
+    }
+    return true;
+}
+
+bool SceneLoader::CheckComponents(const std::string& file, TemplateRecipe& recipe,
+                                  const std::vector<PendingComponent>& components) {
+    // Each component's reader runs against a detached scratch instance; those stay
+    // until the end so references to components can be checked against them.
+    std::vector<std::vector<std::unique_ptr<Component>>> scratch(recipe.nodes.size());
+    std::vector<detail::RefRequest> requests;
+    std::string error;
+    for (const PendingComponent& pending : components) {
+        if (!pending.fields->is_object())
+            return Fail(file, pending.path,
+                        "expected a component {\"type\": ...}, found " + DescribeJson(*pending.fields));
+        FieldReader r = FieldReader::ForCheck(*pending.fields, *data_, recipe, pending.path, error, requests);
+        std::string typeName = r.String("type");
+        if (r.failed()) return Fail(file, error);
+        std::shared_ptr<const ComponentType> type = registry_.Find(typeName);
+        if (!type)
+            return Fail(file, JsonPointerKey(pending.path, "type"),
+                        "unknown component type \"" + typeName + "\"");
+
+        bool enabled = r.Bool("enabled", true);
+        std::unique_ptr<Component> instance = type->makeScratch();
+        if (type->read) type->read(*instance, r);
+        if (!type->options.allowUnknownFields) r.RejectUnknownFields("for " + typeName);
+        if (r.failed()) return Fail(file, error);
+
+        scratch[static_cast<size_t>(pending.node)].push_back(std::move(instance));
+        recipe.nodes[static_cast<size_t>(pending.node)].components.push_back({type, pending.fields, enabled});
+    }
+
+    // References to a component of a type: the target must have one in the data.
+    for (const detail::RefRequest& request : requests) {
+        const auto& candidates = scratch[static_cast<size_t>(request.node)];
+        bool found =
+            std::any_of(candidates.begin(), candidates.end(),
+                        [&](const std::unique_ptr<Component>& c) { return request.target.matches(*c); });
+        if (!found)
+            return Fail(
+                file, request.path,
+                "\"" + request.text + "\" has no " + ShortTypeName(*request.target.type) + " component");
+    }
+    return true;
+}
+
+}  // namespace sp
