@@ -30,9 +30,10 @@ int HexDigit(char c) {
 
 FieldReader FieldReader::ForCheck(const nlohmann::json& object, const SceneData& data,
                                   const TemplateRecipe& recipe, std::string path, std::string& error,
-                                  std::vector<detail::RefRequest>& requests) {
+                                  std::vector<detail::RefRequest>& requests, int refBase) {
     FieldReader r;
     r.mode_ = Mode::Check;
+    r.refBase_ = refBase;
     r.object_ = &object;
     r.data_ = &data;
     r.recipe_ = &recipe;
@@ -44,9 +45,10 @@ FieldReader FieldReader::ForCheck(const nlohmann::json& object, const SceneData&
 
 FieldReader FieldReader::ForBuild(const nlohmann::json& object, const SceneData& data,
                                   const TemplateRecipe& recipe, SceneObject* const* objects,
-                                  std::vector<detail::RefBinding>& bindings) {
+                                  std::vector<detail::RefBinding>& bindings, int refBase) {
     FieldReader r;
     r.mode_ = Mode::Build;
+    r.refBase_ = refBase;
     r.object_ = &object;
     r.data_ = &data;
     r.recipe_ = &recipe;
@@ -513,10 +515,11 @@ void FieldReader::ToRef(const Found& at, void* out, detail::RefTarget target) {
         return;
     }
     const std::string& text = v.get_ref<const std::string&>();
-    int node = recipe_->FindNode(std::string_view(text).substr(1));
+    int node = recipe_->FindNode(std::string_view(text).substr(1), refBase_);
     if (node < 0) {
         Fail(PathOf(at),
-             "no object \"" + text.substr(1) + "\" in template \"" + recipe_->templateName + "\"");
+             "no object \"" + text.substr(1) + "\" in template \"" +
+                 recipe_->nodes[static_cast<size_t>(refBase_)].templateKey + "\"");
         return;
     }
     if (mode_ == Mode::Check) {

@@ -129,10 +129,10 @@ private:
     FieldReader() = default;
     static FieldReader ForCheck(const nlohmann::json& object, const SceneData& data,
                                 const TemplateRecipe& recipe, std::string path, std::string& error,
-                                std::vector<detail::RefRequest>& requests);
+                                std::vector<detail::RefRequest>& requests, int refBase = 0);
     static FieldReader ForBuild(const nlohmann::json& object, const SceneData& data,
                                 const TemplateRecipe& recipe, SceneObject* const* objects,
-                                std::vector<detail::RefBinding>& bindings);
+                                std::vector<detail::RefBinding>& bindings, int refBase = 0);
 
     // Loader side: a field handled outside the reader, the unknown-field check, the first error.
     void MarkKnown(std::string_view key);
@@ -195,6 +195,7 @@ private:
     const nlohmann::json* object_ = nullptr;
     const SceneData* data_ = nullptr;
     const TemplateRecipe* recipe_ = nullptr;
+    int refBase_ = 0;  // node "@" paths start from
     // Check mode.
     std::string path_;  // JSON pointer of object_
     std::string* error_ = nullptr;

@@ -14,7 +14,8 @@
 //           "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],   // local; Euler degrees
 //           "components": [ { "type": "Spinner", "enabled": true, "speed": "$playerSpeed",
 //                             "target": "@model/mesh", "prefab": "#Football" } ],
-//           "children": [ { "name": "model", "children": [ { "name": "mesh" } ] } ]
+//           "children": [ { "name": "model", "children": [ { "name": "mesh" } ] },
+//                         { "use": "#Shop", "name": "shop", "position": [6, 0, 0] } ]   // a copy of a template
 //         }
 //       }
 //     }

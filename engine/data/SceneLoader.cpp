@@ -24,6 +24,8 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kObjectFields =
     "(an object has name, active, tag, layer, position, rotation, scale, components and children)";
+constexpr std::string_view kUseFields = "(a used template takes name, use, active, position, rotation and scale)";
+constexpr size_t kMaxUseDepth = 16;
 
 std::string NormalFileName(const std::string& name) {
     if (name.empty()) return "(text)";
@@ -235,14 +237,15 @@ bool SceneLoader::CompileAll() {
         p.entry->recipe = std::move(recipe);
     }
     for (PendingTemplate& p : pending_)
-        if (!CheckComponents(p.file, *p.entry->recipe, p.components)) return false;
+        if (!CheckComponents(*p.entry->recipe, p.components)) return false;
     return true;
 }
 
 bool SceneLoader::CompileNode(const std::string& file, const Json& node, const std::string& path, int parent,
                               const std::string& defaultName, TemplateRecipe& recipe,
-                              std::vector<PendingComponent>& components) {
+                              std::vector<PendingComponent>& components, int refBase) {
     if (!node.is_object()) return Fail(file, path, "expected an object, found " + DescribeJson(node));
+    if (parent >= 0 && node.contains("use")) return CompileUse(file, node, path, parent, recipe, components);
 
     // The object's own fields.
     std::string error;
@@ -250,7 +253,9 @@ bool SceneLoader::CompileNode(const std::string& file, const Json& node, const s
     FieldReader r = FieldReader::ForCheck(node, *data_, recipe, path, error, noRequests);
     TemplateRecipe::ObjectPlan plan;
     plan.parent = parent;
-    plan.name = parent < 0 ? r.String("name", defaultName) : r.String("name");
+    // A template's root (also one placed by "use") may leave its name to the template's key.
+    bool templateRoot = parent < 0 || refBase == static_cast<int>(recipe.nodes.size());
+    plan.name = templateRoot ? r.String("name", defaultName) : r.String("name");
     plan.active = r.Bool("active", true);
     plan.tag = r.String("tag", "Untagged");
     plan.layer = r.String("layer", "Default");
@@ -273,6 +278,8 @@ bool SceneLoader::CompileNode(const std::string& file, const Json& node, const s
                     "more than " + std::to_string(Scene::kMaxLayers) + " layer names in the scene data");
 
     int index = static_cast<int>(recipe.nodes.size());
+    plan.refBase = refBase < 0 ? (parent < 0 ? index : recipe.nodes[static_cast<size_t>(parent)].refBase) : refBase;
+    if (templateRoot) plan.templateKey = defaultName;
     recipe.nodes.push_back(std::move(plan));
 
     // Components wait for CheckComponents: their references may name any object of the tree.
@@ -281,7 +288,7 @@ bool SceneLoader::CompileNode(const std::string& file, const Json& node, const s
         if (!it->is_array())
             return Fail(file, listPath, "expected an array of components, found " + DescribeJson(*it));
         for (size_t i = 0; i < it->size(); ++i)
-            components.push_back({index, &(*it)[i], JsonPointerIndex(listPath, i)});
+            components.push_back({file, index, &(*it)[i], JsonPointerIndex(listPath, i)});
     }
 
     // Children, in order. The parser's depth limit bounds this recursion.
@@ -296,18 +303,65 @@ bool SceneLoader::CompileNode(const std::string& file, const Json& node, const s
     return true;
 }
 
-bool SceneLoader::CheckComponents(const std::string& file, TemplateRecipe& recipe,
+bool SceneLoader::CompileUse(const std::string& file, const Json& node, const std::string& path, int parent,
+                             TemplateRecipe& recipe, std::vector<PendingComponent>& components) {
+    // The using object's own fields override the used template's root.
+    std::string error;
+    std::vector<detail::RefRequest> noRequests;
+    FieldReader r = FieldReader::ForCheck(node, *data_, recipe, path, error, noRequests);
+    std::string use = r.String("use");
+    std::string name = r.String("name", use.size() > 1 ? use.substr(1) : use);
+    bool hasActive = r.Has("active"), hasPosition = r.Has("position"), hasRotation = r.Has("rotation"),
+         hasScale = r.Has("scale");
+    bool active = r.Bool("active", true);
+    glm::vec3 position = r.Vec3("position", glm::vec3(0));
+    glm::vec3 rotation = r.Vec3("rotation", glm::vec3(0));
+    glm::vec3 scale = r.Vec3("scale", glm::vec3(1));
+    r.RejectUnknownFields(kUseFields);
+    if (r.failed()) return Fail(file, error);
+
+    std::string usePath = JsonPointerKey(path, "use");
+    if (use.size() < 2 || use[0] != '#')
+        return Fail(file, usePath, "expected a template reference \"#Name\", found " + DescribeJson(Json(use)));
+    std::string target = use.substr(1);
+    auto used = std::find_if(pending_.begin(), pending_.end(), [&](const PendingTemplate& p) { return p.name == target; });
+    if (used == pending_.end()) return Fail(file, usePath, "no template \"" + target + "\"");
+    if (std::find(useStack_.begin(), useStack_.end(), target) != useStack_.end() || useStack_.size() >= kMaxUseDepth)
+        return Fail(file, usePath, "template \"" + target + "\" uses itself");
+
+    useStack_.push_back(target);
+    int index = static_cast<int>(recipe.nodes.size());
+    bool ok = CompileNode(used->file, *used->node, used->path, parent, target, recipe, components, index);
+    useStack_.pop_back();
+    if (!ok) return false;
+    // A used root keeps the template's name unless the user renames it; its pose is the user's.
+    TemplateRecipe::ObjectPlan& root = recipe.nodes[static_cast<size_t>(index)];
+    root.name = name;
+    if (!IsObjectName(root.name))
+        return Fail(file, JsonPointerKey(path, "name"),
+                    "expected an object name without '/', found " + DescribeJson(Json(root.name)));
+    if (hasActive) root.active = active;
+    if (hasPosition) root.position = position;
+    if (hasRotation) root.rotation = QuatFromEuler(rotation);
+    if (hasScale) root.scale = scale;
+    return true;
+}
+
+bool SceneLoader::CheckComponents(TemplateRecipe& recipe,
                                   const std::vector<PendingComponent>& components) {
     // Each component's reader runs against a detached scratch instance; those stay
     // until the end so references to components can be checked against them.
     std::vector<std::vector<std::unique_ptr<Component>>> scratch(recipe.nodes.size());
     std::vector<detail::RefRequest> requests;
+    std::vector<std::string> requestFiles;  // the file each request was written in
     std::string error;
     for (const PendingComponent& pending : components) {
+        const std::string& file = pending.file;
         if (!pending.fields->is_object())
             return Fail(file, pending.path,
                         "expected a component {\"type\": ...}, found " + DescribeJson(*pending.fields));
-        FieldReader r = FieldReader::ForCheck(*pending.fields, *data_, recipe, pending.path, error, requests);
+        FieldReader r = FieldReader::ForCheck(*pending.fields, *data_, recipe, pending.path, error, requests,
+                                              recipe.nodes[static_cast<size_t>(pending.node)].refBase);
         std::string typeName = r.String("type");
         if (r.failed()) return Fail(file, error);
         std::shared_ptr<const ComponentType> type = registry_.Find(typeName);
@@ -321,12 +375,15 @@ bool SceneLoader::CheckComponents(const std::string& file, TemplateRecipe& recip
         if (!type->options.allowUnknownFields) r.RejectUnknownFields("for " + typeName);
         if (r.failed()) return Fail(file, error);
 
+        requestFiles.resize(requests.size(), file);
         scratch[static_cast<size_t>(pending.node)].push_back(std::move(instance));
         recipe.nodes[static_cast<size_t>(pending.node)].components.push_back({type, pending.fields, enabled});
     }
 
     // References to a component of a type: the target must have one in the data.
-    for (const detail::RefRequest& request : requests) {
+    for (size_t i = 0; i < requests.size(); ++i) {
+        const detail::RefRequest& request = requests[i];
+        const std::string& file = requestFiles[i];
         const auto& candidates = scratch[static_cast<size_t>(request.node)];
         bool found =
             std::any_of(candidates.begin(), candidates.end(),

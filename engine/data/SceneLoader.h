@@ -29,6 +29,7 @@ public:
 
 private:
     struct PendingComponent {
+        std::string file;  // where it is written (a used template may live in another file)
         int node;
         const nlohmann::json* fields;
         std::string path;  // JSON pointer of the component's object
@@ -51,8 +52,12 @@ private:
     bool CompileAll();
     bool CompileNode(const std::string& file, const nlohmann::json& node, const std::string& path, int parent,
                      const std::string& defaultName, TemplateRecipe& recipe,
-                     std::vector<PendingComponent>& components);
-    bool CheckComponents(const std::string& file, TemplateRecipe& recipe,
+                     std::vector<PendingComponent>& components, int refBase = -1);
+    // A child written {"use": "#Template", ...}: that template's tree, placed here.
+    bool CompileUse(const std::string& file, const nlohmann::json& node, const std::string& path, int parent,
+                    TemplateRecipe& recipe, std::vector<PendingComponent>& components);
+    std::vector<std::string> useStack_;  // templates being inlined, to refuse a use cycle
+    bool CheckComponents(TemplateRecipe& recipe,
                          const std::vector<PendingComponent>& components);
 
     // "<file>: <path>: <message>"; the second form takes "<path>: <message>" whole.

@@ -7,9 +7,9 @@
 
 namespace sp {
 
-int TemplateRecipe::FindNode(std::string_view path) const {
-    if (nodes.empty()) return -1;
-    int at = 0;
+int TemplateRecipe::FindNode(std::string_view path, int base) const {
+    if (base < 0 || static_cast<size_t>(base) >= nodes.size()) return -1;
+    int at = base;
     while (!path.empty()) {
         size_t slash = path.find('/');
         std::string_view name = path.substr(0, slash);
@@ -54,7 +54,7 @@ void TemplateRecipe::Build(SceneObject& root) const {
             Component* component = plan.type->add(*objects[i]);
             if (plan.type->read) {
                 FieldReader reader =
-                    FieldReader::ForBuild(*plan.fields, *data, *this, objects.data(), bindings);
+                    FieldReader::ForBuild(*plan.fields, *data, *this, objects.data(), bindings, nodes[i].refBase);
                 plan.type->read(*component, reader);
             }
             if (!plan.enabled) component->SetEnabled(false);

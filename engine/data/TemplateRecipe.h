@@ -33,6 +33,8 @@ struct TemplateRecipe {
         glm::quat rotation{1, 0, 0, 0};
         glm::vec3 scale{1};
         int parent = -1;  // index into nodes; -1 for the root
+        int refBase = 0;  // node its components' "@path" references start from: the root of its template
+        std::string templateKey;  // on a template's root (also a used one): the template's key, for messages
         std::vector<ComponentPlan> components;
     };
 
@@ -40,9 +42,10 @@ struct TemplateRecipe {
     const SceneData* data = nullptr;
     std::vector<ObjectPlan> nodes;  // parents before children, siblings in order; nodes[0] is the root
 
-    // The node a reference path names ("" is the root; "a/b" the first child "a",
-    // then its first child "b", as Transform::Find goes), or -1.
-    int FindNode(std::string_view path) const;
+    // The node a reference path names, starting from node `base` ("" is the base
+    // itself; "a/b" its first child "a", then that one's first child "b", as
+    // Transform::Find goes), or -1.
+    int FindNode(std::string_view path, int base = 0) const;
     // Adds the objects, components and references below `root`, which Instantiate
     // made inactive and named.
     void Build(SceneObject& root) const;

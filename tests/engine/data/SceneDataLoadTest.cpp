@@ -376,3 +376,66 @@ TEST(FailSceneDataTest, PrintsTheMessageAndExitsWithStatusTwo) {
 
 }  // namespace
 }  // namespace sp::testing
+
+namespace sp::testing {
+namespace {
+
+// A child written {"use": "#T"} places a copy of template T there: its references
+// stay inside the copy, and the user may rename, move and hide it.
+TEST_F(SceneDataLoadTest, UsedTemplatesArePlacedWithTheirOwnReferences) {
+    auto data = Load(R"({
+      "templates": {
+        "Station": {
+          "components": [ { "type": "Spinner", "speed": 2, "target": "@pad" } ],
+          "children": [ { "name": "pad", "position": [0, 0, 1] } ]
+        },
+        "Area": {
+          "children": [
+            { "use": "#Station", "name": "Shop", "position": [5, 0, 0] },
+            { "use": "#Station", "position": [-5, 0, 0], "active": false },
+            { "name": "Boss", "components": [ { "type": "Spinner", "speed": 1, "target": "@Shop/pad" } ] }
+          ]
+        }
+      }
+    })");
+    ASSERT_TRUE(data);
+    SceneObject* area = scene.Instantiate(data->Get("Area"));
+    SceneObject* shop = Child(area, "Shop");
+    SceneObject* second = Child(area, "Station");
+    ASSERT_TRUE(shop && second);
+    EXPECT_TRUE(Near(shop->transform.Position(), {5, 0, 0}));
+    EXPECT_FALSE(second->activeSelf());
+    EXPECT_EQ(shop->GetComponent<Spinner>()->target.get(), Child(shop, "pad"));
+    EXPECT_EQ(second->GetComponent<Spinner>()->target.get(), Child(second, "pad"))
+        << "each copy's references point into that copy";
+    EXPECT_EQ(Child(area, "Boss")->GetComponent<Spinner>()->target.get(), Child(shop, "pad"));
+}
+
+TEST_F(SceneDataLoadTest, BadUsesAreReportedWhereTheyAreWritten) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const Case cases[] = {
+        {R"({ "templates": { "A": { "children": [ { "use": "#Nope" } ] } } })",
+         R"(content/main.json: /templates/A/children/0/use: no template "Nope")"},
+        {R"({ "templates": { "A": { "children": [ { "use": "Nope" } ] } } })",
+         R"(content/main.json: /templates/A/children/0/use: expected a template reference "#Name", found "Nope")"},
+        {R"({ "templates": { "A": { "children": [ { "use": "#A" } ] } } })",
+         R"(content/main.json: /templates/A/children/0/use: template "A" uses itself)"},
+        {R"({ "templates": { "B": {}, "A": { "children": [ { "use": "#B", "tag": "x" } ] } } })",
+         "content/main.json: /templates/A/children/0/tag: unknown field \"tag\" (a used template takes name, use, active, "
+         "position, rotation and scale)"},
+        {R"({ "templates": { "B": { "components": [ { "type": "Spinner", "speed": 1, "target": "@gone" } ] },
+                             "A": { "children": [ { "use": "#B" } ] } } })",
+         R"(content/main.json: /templates/B/components/0/target: no object "gone" in template "B")"},
+    };
+    for (const Case& c : cases) {
+        LoadResult result = SceneData::LoadString(c.text, "content/main.json", registry);
+        EXPECT_FALSE(result.ok) << c.text;
+        EXPECT_EQ(result.error, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace sp::testing
