@@ -1,0 +1,88 @@
+// Cost of the animation update for a crowd: 200 rigs, half running and half
+// idling, a quarter of them reaching with the right hand, and the heap
+// allocations that update makes once it has settled.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "engine/anim/Animator.h"
+#include "engine/anim/AnimatorSystem.h"
+#include "engine/anim/HumanoidRig.h"
+#include "engine/core/Engine.h"
+#include "engine/core/Script.h"
+
+// malloc/free stand behind new/delete here on purpose; GCC cannot see they pair up.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Every operator new in this program counts here, so a benchmark can say how
+// many allocations an update made.
+static std::atomic<long long> gAllocations{0};
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace sp {
+namespace {
+
+// Holds the right hand on a point in front of the chest, as a carrier would.
+struct Reach : Script {
+    Animator* animator = nullptr;
+    void OnAnimatorIK(int) override {
+        animator->SetIKPosition(IKGoal::RightHand, transform().TransformPoint({0.15f, 1.2f, 0.4f}));
+        animator->SetIKPositionWeight(IKGoal::RightHand, 1);
+    }
+};
+
+struct Crowd {
+    Engine engine;
+    AnimatorSystem& system = engine.AddSystem<AnimatorSystem>(engine);
+
+    explicit Crowd(int count) {
+        auto controller = Animator::MakeGameController();
+        for (int i = 0; i < count; ++i) {
+            SceneObject* root = engine.scene().CreateObject("character");
+            root->transform.SetPosition({static_cast<float>(i % 20), 0, static_cast<float>(i / 20) * 30.0f});
+            HumanoidRig::Build(*root);
+            auto* animator = root->AddComponent<Animator>(controller);
+            if (i % 2 == 0) animator->Play("Run");
+            if (i % 4 == 1) root->AddComponent<Reach>()->animator = animator;
+        }
+        // Settle: scripts start, states are entered, every buffer reaches its size.
+        for (int i = 0; i < 120; ++i) engine.Frame(1 / 60.0f);
+    }
+};
+
+// Time per iteration is the cost of one animation update of the whole crowd.
+void BM_AnimateCrowd(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Crowd crowd(n);
+    // Allocations over ten settled seconds, counted apart from the timing loop
+    // so the benchmark library's own bookkeeping stays out of the figure.
+    const long long before = gAllocations.load();
+    for (int i = 0; i < 600; ++i) crowd.system.Animate(1 / 60.0f);
+    const long long settled = gAllocations.load() - before;
+
+    for (auto _ : state) crowd.system.Animate(1 / 60.0f);
+    state.counters["ns_per_rig"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["allocs_per_600_updates"] = static_cast<double>(settled);
+}
+BENCHMARK(BM_AnimateCrowd)->Arg(200)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace sp
+
+BENCHMARK_MAIN();
