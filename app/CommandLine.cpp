@@ -28,6 +28,9 @@ const char* UsageText() {
            "      --screenshot=FILE  write the last frame of the scenario to FILE (PNG)\n"
            "      --frame-stats      print frame-time statistics at exit\n"
            "\n"
+           "Developer:\n"
+           "      --demo-scene       show the front end's built-in demo scene instead of the game\n"
+           "\n"
            "Exit status: 0 on success, 2 on bad arguments, a bad scenario or bad scene data.\n";
 }
 
@@ -70,6 +73,8 @@ std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, O
             error = flag(out.yes);
         } else if (name == "--frame-stats") {
             error = flag(out.frameStats);
+        } else if (name == "--demo-scene") {
+            error = flag(out.demoScene);
         } else if (name == "--script" || name == "--screenshot" || name == "--data-dir" || name == "--scene" ||
                    name == "--dt" || name == "--screen" || name == "--seed") {
             auto v = takeValue();

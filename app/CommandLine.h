@@ -15,6 +15,7 @@ struct Options {
     bool resetProgress = false;
     bool yes = false;          // answers the --reset-progress question
     bool frameStats = false;
+    bool demoScene = false;    // developer option: the front end's demo scene instead of the game
     std::string script;        // scenario file for the automation runner
     std::string screenshot;    // PNG written after the scenario (window mode)
     std::string dataDir;       // empty: the XDG data directory

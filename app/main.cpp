@@ -1,40 +1,58 @@
-// sportpark: the game's executable. Parses the command line, then runs the
-// game headless (automation) or, once the desktop front end exists, in a window.
+// sportpark: the game's executable. Parses the command line, builds the game,
+// then runs it headless (automation) or in a window.
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <string>
+
+#include <unistd.h>
 
 #include "app/CommandLine.h"
+#include "app/GameBoot.h"
+#include "app/GameHost.h"
 #include "app/ScenarioRunner.h"
-#include "engine/core/Engine.h"
+#include "app/frontend/DemoScene.h"
+#include "app/frontend/FrontEnd.h"
 #include "engine/services/Paths.h"
 
 namespace {
 
 constexpr const char* kVersion = "sportpark 0.1.0";
 
-int RunHeadless(const sp::Options& options) {
-    sp::Engine engine;
-    engine.log().SetEcho(false);
-    if (options.seed) engine.random().Seed(*options.seed);
+bool ReadScenario(const std::string& path, std::string& text) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream all;
+    all << in.rdbuf();
+    text = all.str();
+    return true;
+}
 
-    sp::ScenarioHost host;
+// Asks on a terminal; without one (or with --yes) the answer must come from --yes.
+bool ConfirmReset(const sp::Options& options, const std::string& dataDir) {
+    if (options.yes) return true;
+    if (!isatty(STDIN_FILENO)) {
+        std::fprintf(stderr, "sportpark: --reset-progress needs --yes when not run from a terminal\n");
+        return false;
+    }
+    std::fprintf(stderr, "Delete all saved progress in %s? [y/N] ", dataDir.c_str());
+    std::string answer;
+    std::getline(std::cin, answer);
+    return answer == "y" || answer == "Y" || answer == "yes";
+}
+
+int RunHeadless(sp::Game& game, const sp::Options& options) {
+    sp::Engine& engine = game.engine();
+    sp::GameHost host(engine);
     sp::ScenarioRunner runner(engine, host, options.dt, options.screenWidth, options.screenHeight);
-    std::string text;
-    std::string name = options.script.empty() ? "(built-in)" : options.script;
+    std::string text, name = options.script.empty() ? "(built-in)" : options.script;
     if (options.script.empty()) {
-        // No scenario: a short idle run that shows the loop is alive.
-        text = "wait 1\ndump\n";
-    } else {
-        std::ifstream in(options.script, std::ios::binary);
-        if (!in) {
-            std::fprintf(stderr, "sportpark: cannot read scenario '%s'\n", options.script.c_str());
-            return 2;
-        }
-        std::ostringstream all;
-        all << in.rdbuf();
-        text = all.str();
+        // No scenario: a short run of the idle start screen, then a state dump.
+        text = "wait 1\ndump\nquit\n";
+    } else if (!ReadScenario(options.script, text)) {
+        std::fprintf(stderr, "sportpark: cannot read scenario '%s'\n", options.script.c_str());
+        return 2;
     }
     std::vector<sp::ScenarioCommand> commands;
     std::string error;
@@ -42,6 +60,37 @@ int RunHeadless(const sp::Options& options) {
         std::fprintf(stderr, "sportpark: %s\n", error.c_str());
         return 2;
     }
+    return 0;
+}
+
+// In a window: real time, or the scenario drawn frame by frame (then the screenshot).
+int RunWindowed(sp::Engine& engine, sp::ScenarioHost& host, const sp::Options& options) {
+    sp::FrontEndOptions frontEndOptions{options.fullscreen, options.frameStats, options.screenshot};
+    std::string error;
+    auto frontEnd = sp::FrontEnd::Open(frontEndOptions, error);
+    if (!frontEnd) {
+        std::fprintf(stderr, "sportpark: %s (try --headless)\n", error.c_str());
+        return 1;
+    }
+    frontEnd->Attach(engine);
+    if (options.script.empty()) return frontEnd->RunInteractive(engine);
+    std::string text;
+    if (!ReadScenario(options.script, text)) {
+        std::fprintf(stderr, "sportpark: cannot read scenario '%s'\n", options.script.c_str());
+        return 2;
+    }
+    sp::ScenarioRunner runner(engine, host, options.dt, options.screenWidth, options.screenHeight);
+    runner.afterFrame = [&] { return frontEnd->DrawAndPoll(engine); };
+    std::vector<sp::ScenarioCommand> commands;
+    if (!runner.Parse(text, options.script, commands, error) || !runner.Run(commands, options.script, std::cout, error)) {
+        std::fprintf(stderr, "sportpark: %s\n", error.c_str());
+        return 2;
+    }
+    if (!options.screenshot.empty() && !frontEnd->WriteScreenshot(options.screenshot, error)) {
+        std::fprintf(stderr, "sportpark: %s\n", error.c_str());
+        return 1;
+    }
+    if (options.frameStats) frontEnd->PrintFrameStats(stdout);
     return 0;
 }
 
@@ -61,6 +110,31 @@ int main(int argc, char** argv) {
         std::puts(kVersion);
         return 0;
     }
-    // The window comes with the desktop front end; until then every run is headless.
-    return RunHeadless(options);
+    if (options.resetProgress) {
+        std::string dir = sp::DataDirectory(options.dataDir);
+        if (!ConfirmReset(options, dir)) return 1;
+        if (!sp::DeleteProgress(dir)) {
+            std::fprintf(stderr, "sportpark: could not delete the progress in %s\n", dir.c_str());
+            return 1;
+        }
+        std::fprintf(stderr, "Progress deleted.\n");
+        if (!options.headless && options.script.empty()) return 0;
+    }
+
+    if (options.demoScene) {
+        sp::Engine engine;
+        if (options.seed) engine.random().Seed(*options.seed);
+        sp::BuildDemoScene(engine);
+        sp::ScenarioHost host;
+        return RunWindowed(engine, host, options);
+    }
+
+    sp::BootOptions boot;
+    boot.dataDir = options.dataDir;
+    boot.scenePath = options.scene;
+    boot.seed = options.seed;
+    auto game = sp::Game::Boot(boot);
+    if (options.headless) return RunHeadless(*game, options);
+    sp::GameHost host(game->engine());
+    return RunWindowed(game->engine(), host, options);
 }

@@ -18,6 +18,12 @@ foreach(_lib Recast Detour DetourCrowd)
     INTERFACE_INCLUDE_DIRECTORIES "${RECAST_INCLUDE_DIR}")
 endforeach()
 
+# The desktop front end (app/ only): window, input and sound, text, OpenGL loader, PNG files.
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+
 if(SP_BUILD_TESTS)
   find_package(GTest CONFIG REQUIRED)
 endif()

@@ -72,6 +72,7 @@ void RegisterRenderComponents(ComponentRegistry& r) {
     });
     r.Register<CameraFollow>("CameraFollow", [](CameraFollow& c, FieldReader& f) {
         f.OptionalObjectRef("target", c.target);
+        c.followTag = f.String("followTag", "");
         c.offset = f.Vec3("offset", c.offset);
         c.smoothing = f.Float("smoothing", c.smoothing);
         c.aimAlongOffset = f.Bool("aimAlongOffset", c.aimAlongOffset);
@@ -120,6 +121,8 @@ void RegisterUiComponents(ComponentRegistry& r) {
         o.operation = f.String("operation");
         f.OptionalObjectRef("target", o.target);
         o.targetOperation = f.String("targetOperation", "");
+        f.OptionalObjectRefArray("show", o.show);
+        f.OptionalObjectRefArray("hide", o.hide);
     });
     r.Register<WorldLabel>("WorldLabel", [](WorldLabel& w, FieldReader& f) {
         f.OptionalObjectRef("target", w.target);

@@ -1,5 +1,7 @@
 #include "engine/render/CameraFollow.h"
 
+#include "engine/core/Scene.h"
+
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -10,6 +12,18 @@ namespace sp {
 
 void CameraFollow::Step(float dt) {
     SceneObject* t = target.get();
+    if (!t && !followTag.empty()) {
+        // The followed object may be made later (the player is spawned at start): look for it
+        // until it turns up, then jump there so the first view is not a long glide.
+        scene().ForEachObject([&](SceneObject& o) {
+            if (!t && o.activeInHierarchy() && o.CompareTag(followTag)) t = &o;
+        });
+        if (t) {
+            target = t;
+            SnapToTarget();
+            return;
+        }
+    }
     if (!t) return;
     glm::vec3 goal = t->transform.Position() + offset;
     // Exponential easing: the same feel whatever the frame rate.

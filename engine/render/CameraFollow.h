@@ -3,6 +3,8 @@
 // offset. Stepped by the RenderDataSystem after the tweens, before LateUpdate.
 #pragma once
 
+#include <string>
+
 #include <glm/vec3.hpp>
 
 #include "engine/core/Ref.h"
@@ -14,7 +16,8 @@ class SceneObject;
 
 class CameraFollow : public RenderComponent {
 public:
-    Ref<SceneObject> target;       // nothing happens while it is empty
+    Ref<SceneObject> target;       // nothing happens while it is empty (unless followTag finds one)
+    std::string followTag;         // when target is empty: follow the first active object with this tag
     glm::vec3 offset{0, 14, -10};  // world units from the target to the camera
     float smoothing = 6;           // per second: how fast the lag closes; 0 snaps each frame
     // Faces the target from the offset's direction: a fixed angle, so the view does

@@ -8,8 +8,14 @@ void OperationRelay::OnCreate() {
     DefineOperation(operation, [this] {
         SceneObject* to = target ? target.get() : gameObject();
         const std::string& name = targetOperation.empty() ? operation : targetOperation;
-        if (to == gameObject() && name == operation) return;  // would call itself forever
-        if (!to->SendMessage(name)) log().Warning("No script of '" + to->name + "' defines '" + name + "'");
+        // Calling itself would never end; a relay with only screens to switch calls nothing.
+        bool callsOut = !(to == gameObject() && name == operation) && !targetOperation.empty();
+        if (callsOut && !to->SendMessage(name))
+            log().Warning("No script of '" + to->name + "' defines '" + name + "'");
+        for (auto& o : hide)
+            if (o) o->SetActive(false);
+        for (auto& o : show)
+            if (o) o->SetActive(true);
     });
 }
 

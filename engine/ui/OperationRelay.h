@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/core/Script.h"
 
@@ -14,6 +15,8 @@ public:
     std::string operation;        // the name callers use (a button's binding)
     Ref<SceneObject> target;      // whose scripts receive it; empty: this object
     std::string targetOperation;  // the name they define; empty: the same name
+    std::vector<Ref<SceneObject>> show;  // activated after the call (screens a button opens)
+    std::vector<Ref<SceneObject>> hide;  // deactivated after the call
 
     void OnCreate() override;
 };

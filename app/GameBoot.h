@@ -1,0 +1,43 @@
+// Builds a ready-to-run game: the engine with its systems, the progress store
+// in the data directory, the loaded content and the instantiated scene.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/data/SceneData.h"
+
+namespace sp {
+
+struct BootOptions {
+    std::string dataDir;    // empty: the XDG data directory
+    std::string scenePath;  // empty: the shipped content
+    std::optional<uint32_t> seed;
+    bool echoLog = false;   // copy log lines to stderr
+};
+
+class Game {
+public:
+    // On bad scene data prints one message and exits with status 2.
+    static std::unique_ptr<Game> Boot(const BootOptions& options);
+
+    Engine& engine() { return *engine_; }
+    const SceneData& content() const { return *content_; }
+    const std::string& dataDir() const { return dataDir_; }
+
+private:
+    std::unique_ptr<Engine> engine_;
+    std::unique_ptr<SceneData> content_;
+    std::string dataDir_;
+};
+
+// The shipped content's entry file.
+std::string DefaultScenePath();
+// Removes the progress store of `dataDir` (and its journal files); false if one stayed.
+bool DeleteProgress(const std::string& dataDir);
+std::string ProgressPath(const std::string& dataDir);
+
+}  // namespace sp

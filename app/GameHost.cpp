@@ -1,0 +1,184 @@
+#include "app/GameHost.h"
+
+#include <nlohmann/json.hpp>
+
+#include "engine/anim/Animator.h"
+#include "engine/core/Engine.h"
+#include "engine/ui/UiSystem.h"
+#include "engine/ui/UiText.h"
+#include "game/game_flow/CanvasManager.h"
+#include "game/game_flow/GameManager.h"
+#include "game/game_flow/LevelManager.h"
+#include "game/platforms/PlatformDisplay.h"
+#include "game/platforms/PlatformTriggerSystem.h"
+#include "game/player/PlayerDisplay.h"
+
+namespace sp {
+
+namespace {
+
+using game::LevelManager;
+using game::PlatformDisplay;
+using game::PlatformTriggerSystem;
+using game::TriggerType;
+
+// The areas of the world in row order, by their record.
+std::vector<PlatformDisplay*> Areas() {
+    std::vector<PlatformDisplay*> out;
+    if (!LevelManager::instance) return out;
+    for (const auto& entry : LevelManager::instance->currentLevelObjectsList) {
+        if (!entry) continue;
+        Transform* first = entry->transform.GetChild(0);
+        if (auto* record = first ? first->gameObject()->GetComponent<PlatformDisplay>() : nullptr)
+            out.push_back(record);
+    }
+    return out;
+}
+
+PlatformDisplay* AreaNumbered(int number) {
+    for (PlatformDisplay* a : Areas())
+        if (a->platformNumber == number) return a;
+    return nullptr;
+}
+
+// First object below `root`, depth-first in child order, that `test` accepts.
+template <class Test>
+SceneObject* FindBelow(SceneObject& root, Test test) {
+    if (test(root)) return &root;
+    for (int i = 0; i < root.transform.ChildCount(); ++i)
+        if (SceneObject* hit = FindBelow(*root.transform.GetChild(i)->gameObject(), test)) return hit;
+    return nullptr;
+}
+
+SceneObject* Station(SceneObject& area, TriggerType type) {
+    return FindBelow(area, [type](SceneObject& o) {
+        auto* s = o.GetComponent<PlatformTriggerSystem>();
+        return s && s->triggerType == type;
+    });
+}
+
+SceneObject* Tagged(SceneObject& area, std::string_view tag) {
+    return FindBelow(area, [tag](SceneObject& o) { return o.CompareTag(tag); });
+}
+
+// Where each named place of an area is, or null when the area has none.
+SceneObject* Place(PlatformDisplay& record, std::string_view place) {
+    SceneObject& area = *record.gameObject();
+    if (place == "spawner") return Station(area, TriggerType::BallSpawner);
+    if (place == "shop") return Station(area, TriggerType::Shop);
+    if (place == "upgrade") return Station(area, TriggerType::Upgrade);
+    if (place == "buy") return Station(area, TriggerType::BuyArea);
+    if (place == "zone") return Tagged(area, "SportArea");
+    if (place == "thrower") return Tagged(area, "BallThrower");
+    if (place == "batting") return Tagged(area, "CallBall");
+    if (place == "money")
+        return FindBelow(area, [](SceneObject& o) { return o.CompareTag("Money") && o.activeInHierarchy(); });
+    if (place == "away") return FindBelow(area, [](SceneObject& o) { return o.name == "AwayPoint"; });
+    return nullptr;
+}
+
+constexpr const char* kPlaces[] = {"spawner", "zone", "shop", "upgrade", "buy", "money", "thrower", "batting", "away"};
+
+nlohmann::json Xz(glm::vec3 p) { return {{"x", p.x}, {"z", p.z}}; }
+
+game::PlayerDisplay* Player() {
+    if (!LevelManager::instance || !LevelManager::instance->player) return nullptr;
+    return LevelManager::instance->player->GetComponent<game::PlayerDisplay>();
+}
+
+}  // namespace
+
+std::string GameHost::Tap(std::string_view name) {
+    auto* ui = engine_.GetSystem<UiSystem>();
+    if (!ui) return "the game has no UI";
+    if (!ui->FindButton(name)) return "no button is bound to '" + std::string(name) + "'";
+    if (!ui->TapByName(name)) return "the button '" + std::string(name) + "' is hidden or locked";
+    return {};
+}
+
+std::string GameHost::Goto(std::string_view place, int area) {
+    bool known = false;
+    for (const char* p : kPlaces) known = known || place == p;
+    if (!known) return "unknown place '" + std::string(place) + "'";
+    PlatformDisplay* record = AreaNumbered(area);
+    if (!record) return "there is no area " + std::to_string(area);
+    SceneObject* target = Place(*record, place);
+    if (!target) return "area " + std::to_string(area) + " has no " + std::string(place);
+    glm::vec3 p = target->transform.Position();
+    return Teleport(p.x, p.z);
+}
+
+std::string GameHost::Teleport(float x, float z) {
+    game::PlayerDisplay* player = Player();
+    if (!player) return "there is no player";
+    player->transform().SetPosition({x, 0, z});
+    return {};
+}
+
+void GameHost::DescribeState(nlohmann::json& state) {
+    state["running"] = game::GameManager::instance && game::GameManager::instance->isGameRunning;
+    state["level"] = LevelManager::instance ? LevelManager::instance->level : 0;
+
+    if (game::PlayerDisplay* p = Player()) {
+        glm::vec3 pos = p->transform().Position();
+        int carried = 0;
+        for (const auto& slot : p->ballPositionList) carried += slot && slot->activeSelf();
+        auto* animator = p->gameObject()->GetComponent<Animator>();
+        state["player"] = {{"x", pos.x},
+                           {"y", pos.y},
+                           {"z", pos.z},
+                           {"yaw", p->transform().EulerAngles().y},
+                           {"money", p->myMoney},
+                           {"trophies", p->trophyCount},
+                           {"ballIndex", p->ballIndex},
+                           {"carried", carried},
+                           {"maxBallStackCount", p->maxBallStackCount},
+                           {"waitInput", p->waitInput},
+                           {"lookStore", p->lookStore},
+                           {"animation", animator ? std::string(animator->CurrentState()) : std::string()}};
+    } else {
+        state["player"] = nullptr;
+    }
+
+    nlohmann::json areas = nlohmann::json::array();
+    for (PlatformDisplay* record : Areas()) {
+        SceneObject& area = *record->gameObject()->transform.Parent()->gameObject();
+        nlohmann::json places = nlohmann::json::object();
+        for (const char* name : kPlaces)
+            if (SceneObject* at = Place(*record, name)) places[name] = Xz(at->transform.Position());
+        areas.push_back({{"number", record->platformNumber},
+                         {"sport", static_cast<int>(record->ball)},
+                         {"z", area.transform.Position().z},
+                         {"scale", area.transform.LocalScale().x},
+                         {"places", places},
+                         {"spawner", nullptr},
+                         {"shop", nullptr},
+                         {"upgrade", nullptr},
+                         {"buy", nullptr},
+                         {"thrower", nullptr},
+                         {"workers", nullptr}});
+    }
+    state["areas"] = std::move(areas);
+
+    nlohmann::json hud = nlohmann::json::object();
+    if (game::CanvasManager* c = game::CanvasManager::instance) {
+        auto text = [](const Ref<UiText>& t) { return t ? t->text : std::string(); };
+        auto shown = [](const Ref<SceneObject>& o) { return o && o->activeInHierarchy(); };
+        hud["money"] = text(c->moneyText);
+        hud["trophy"] = text(c->trophyText);
+        hud["screens"] = {{"mainMenu", shown(c->mainMenuRect)},
+                          {"tutorial", shown(c->tutorialRect)},
+                          {"inGame", shown(c->inGameRect)},
+                          {"finish", shown(c->finishRect)}};
+        hud["finishText"] = text(c->finishInfoText);
+    }
+    state["hud"] = std::move(hud);
+    state["sound"] = {{"muted", engine_.audio().paused()}};
+
+    nlohmann::json store = nlohmann::json::object();
+    for (const auto& [key, value] : engine_.store().Entries())
+        std::visit([&store, &key](auto v) { store[key] = v; }, value);
+    state["store"] = std::move(store);
+}
+
+}  // namespace sp

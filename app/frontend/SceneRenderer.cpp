@@ -1,0 +1,455 @@
+#include "app/frontend/SceneRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <functional>
+
+#include <glm/geometric.hpp>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+
+#include "app/frontend/SceneShaders.h"
+#include "engine/core/Engine.h"
+#include "engine/core/SceneObject.h"
+#include "engine/render/Camera.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/RenderDataSystem.h"
+
+namespace sp {
+
+namespace {
+
+constexpr int kStaleBucketFrames = 600;  // a material unseen this long gives its bucket back
+
+struct Frustum {
+    glm::vec4 planes[6];
+
+    explicit Frustum(const glm::mat4& m) {
+        auto row = [&](int i) { return glm::vec4(m[0][i], m[1][i], m[2][i], m[3][i]); };
+        glm::vec4 r0 = row(0), r1 = row(1), r2 = row(2), r3 = row(3);
+        planes[0] = r3 + r0;
+        planes[1] = r3 - r0;
+        planes[2] = r3 + r1;
+        planes[3] = r3 - r1;
+        planes[4] = r3 + r2;
+        planes[5] = r3 - r2;
+        for (glm::vec4& p : planes) p /= std::max(glm::length(glm::vec3(p)), 1e-12f);
+    }
+    bool Sees(glm::vec3 centre, float radius) const {
+        for (const glm::vec4& p : planes)
+            if (glm::dot(glm::vec3(p), centre) + p.w < -radius) return false;
+        return true;
+    }
+};
+
+// Where the camera looks on the ground: the shadow map is centred there.
+glm::vec3 CameraTarget(const Camera& camera) {
+    glm::vec3 position = camera.transform().Position();
+    glm::vec3 forward = camera.transform().Forward();
+    if (forward.y < -0.05f) {
+        float t = std::min(-position.y / forward.y, 60.0f);
+        if (t > 0) return position + forward * t;
+    }
+    glm::vec3 ahead = position + forward * 20.0f;
+    return {ahead.x, 0, ahead.z};
+}
+
+void SetMatrix(GLint location, const glm::mat4& m) {
+    glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
+}
+void SetVec3(GLint location, glm::vec3 v) {
+    glUniform3f(location, v.x, v.y, v.z);
+}
+
+}  // namespace
+
+size_t SceneRenderer::BucketHash::operator()(const BucketKey& k) const {
+    size_t h = std::hash<const void*>{}(k.mesh);
+    auto mix = [&h](float f) {
+        uint32_t bits;
+        std::memcpy(&bits, &f, sizeof bits);
+        h ^= bits + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+    };
+    mix(static_cast<float>(k.pattern));
+    mix(k.colour.x), mix(k.colour.y), mix(k.colour.z), mix(k.colour.w);
+    mix(k.emission.x), mix(k.emission.y), mix(k.emission.z);
+    mix(k.receiveShadows ? 1.0f : 0.0f);
+    return h;
+}
+
+SceneRenderer::~SceneRenderer() {
+    glDeleteTextures(1, &shadowTexture_);
+    glDeleteFramebuffers(1, &shadowFramebuffer_);
+    glDeleteBuffers(1, &instanceBuffer_);
+    glDeleteBuffers(1, &unlitBuffer_);
+    glDeleteVertexArrays(1, &emptyVao_);
+    glDeleteVertexArrays(1, &unlitVao_);
+}
+
+bool SceneRenderer::Init(std::string& error) {
+    for (int i = 0; i < kPatternCount; ++i)
+        if (!meshPrograms_[i].Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error,
+                                    "#define PATTERN " + std::to_string(i) + "\n"))
+            return false;
+    if (!depthProgram_.Build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
+        !skyProgram_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+        !unlitProgram_.Build("unlit", shaders::kUnlitVertex, shaders::kUnlitFragment, error))
+        return false;
+
+    // The shadow map: depth compared in hardware with linear filtering, for soft PCF edges.
+    glGenTextures(1, &shadowTexture_);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFramebuffer_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
+    GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {
+        error = "the shadow-map framebuffer is incomplete";
+        return false;
+    }
+    shadowTexel_ = 1.0f / static_cast<float>(shadowMapSize);
+
+    glGenBuffers(1, &instanceBuffer_);
+    glGenVertexArrays(1, &emptyVao_);
+    glGenVertexArrays(1, &unlitVao_);
+    glGenBuffers(1, &unlitBuffer_);
+    glBindVertexArray(unlitVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, unlitBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex),
+                          reinterpret_cast<const void*>(offsetof(UnlitVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex),
+                          reinterpret_cast<const void*>(offsetof(UnlitVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex),
+                          reinterpret_cast<const void*>(offsetof(UnlitVertex, colour)));
+    glBindVertexArray(0);
+    return true;
+}
+
+void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
+    stats_ = {};
+    Camera* camera = Camera::Main(engine);
+    glViewport(0, 0, viewport.x, viewport.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.55f, 0.75f, 0.95f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!camera || viewport.x <= 0 || viewport.y <= 0) return;
+
+    // Views: the camera's, and the sun's box around what the camera looks at.
+    float aspect = static_cast<float>(viewport.x) / static_cast<float>(viewport.y);
+    glm::mat4 viewProj = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
+    glm::vec3 sun = glm::normalize(sunDirection);
+    glm::vec3 target = CameraTarget(*camera);
+    glm::vec3 up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    glm::mat4 lightView = glm::lookAt(target + sun * 80.0f, target, up);
+    glm::mat4 lightProj = glm::ortho(-shadowRadius, shadowRadius, -shadowRadius, shadowRadius, 1.0f, 200.0f);
+    // Snap to whole texels so shadow edges do not crawl as the camera follows the player.
+    glm::vec4 origin = lightProj * lightView * glm::vec4(0, 0, 0, 1);
+    glm::vec2 texels = glm::vec2(origin) * (static_cast<float>(shadowMapSize) / 2);
+    glm::vec2 snap = (glm::round(texels) - texels) * (2.0f / static_cast<float>(shadowMapSize));
+    lightProj[3][0] += snap.x;
+    lightProj[3][1] += snap.y;
+    glm::mat4 lightViewProj = lightProj * lightView;
+
+    // Fog follows the sky's horizon colour.
+    glm::vec3 top, bottom;
+    if (camera->clearMode == ClearMode::Gradient) {
+        top = glm::vec3(camera->gradientTop);
+        bottom = glm::vec3(camera->gradientBottom);
+    } else {
+        top = glm::vec3(camera->clearColour) * 0.85f;
+        bottom = glm::mix(glm::vec3(camera->clearColour), glm::vec3(1), 0.45f);
+    }
+    fogColour_ = bottom;
+    fogRange_ = {std::min(45.0f, camera->farClip * 0.3f), std::min(140.0f, camera->farClip)};
+
+    CollectMeshes(engine, viewProj, lightViewProj);
+    UploadInstances();
+    DrawShadowMap(lightViewProj);
+
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glViewport(0, 0, viewport.x, viewport.y);
+    glm::vec3 cameraPosition = camera->transform().Position();
+    DrawMeshes(viewProj, lightViewProj, cameraPosition, false);
+    skyProgram_.Use();
+    SetVec3(skyProgram_.Uniform("uTop"), top);
+    SetVec3(skyProgram_.Uniform("uBottom"), bottom);
+    // After the opaque meshes, at the far plane: only the pixels nothing covers are shaded.
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_BLEND);
+    glBindVertexArray(emptyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats_.drawCalls;
+
+    glDepthMask(GL_TRUE);
+    DrawMeshes(viewProj, lightViewProj, cameraPosition, true);
+    DrawRibbonsAndParticles(engine, viewProj, cameraPosition, camera->transform().Right(),
+                            camera->transform().Up());
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj) {
+    for (auto& [key, bucket] : buckets_) {
+        bucket.visible.clear();
+        bucket.casters.clear();
+        bucket.largest = 0;
+    }
+    const RenderDataSystem* data = engine.GetSystem<RenderDataSystem>();
+    if (!data) return;
+    Frustum view(viewProj), light(lightViewProj);
+    for (const MeshRenderer* r : data->meshRenderers()) {
+        if (!r->visible || r->mesh.empty() || r->material.colour.w <= 0.001f) continue;
+        const GpuMesh* mesh = meshes_.Find(r->mesh);
+        const glm::mat4& model = r->transform().LocalToWorld();
+        float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                glm::length(glm::vec3(model[2]))});
+        glm::vec3 centre(model[3]);
+        float radius = mesh->boundingRadius * scale;
+        bool seen = view.Sees(centre, radius);
+        bool casts = r->castShadows && r->material.colour.w > 0.5f && light.Sees(centre, radius);
+        if (!seen && !casts) {
+            ++stats_.culled;
+            continue;
+        }
+        PatternId pattern =
+            r->material.pattern.empty() ? mesh->defaultPattern : PatternFromName(r->material.pattern);
+        BucketKey key{mesh, static_cast<int>(pattern), r->material.colour, r->material.emission,
+                      r->receiveShadows};
+        Bucket& bucket = buckets_[key];
+        if (seen) bucket.visible.push_back(model);
+        if (seen) bucket.largest = std::max(bucket.largest, radius);
+        if (casts) bucket.casters.push_back(model);
+    }
+    for (auto it = buckets_.begin(); it != buckets_.end();) {
+        Bucket& b = it->second;
+        b.idleFrames = b.visible.empty() && b.casters.empty() ? b.idleFrames + 1 : 0;
+        it = b.idleFrames > kStaleBucketFrames ? buckets_.erase(it) : std::next(it);
+    }
+    // Small things first: the big ground then fails the depth test early wherever they cover it.
+    drawOrder_.clear();
+    for (auto& [key, bucket] : buckets_)
+        if (!bucket.visible.empty()) drawOrder_.push_back({&key, &bucket});
+    std::sort(drawOrder_.begin(), drawOrder_.end(),
+              [](const auto& a, const auto& b) { return a.second->largest < b.second->largest; });
+}
+
+void SceneRenderer::UploadInstances() {
+    instanceData_.clear();
+    for (auto& [key, bucket] : buckets_) {
+        bucket.visibleOffset = instanceData_.size();
+        instanceData_.insert(instanceData_.end(), bucket.visible.begin(), bucket.visible.end());
+        bucket.casterOffset = instanceData_.size();
+        instanceData_.insert(instanceData_.end(), bucket.casters.begin(), bucket.casters.end());
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    if (instanceData_.size() > instanceCapacity_) {
+        instanceCapacity_ = std::max<size_t>(instanceData_.size() * 3 / 2, 256);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(glm::mat4)), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    if (!instanceData_.empty())
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(glm::mat4)),
+                        instanceData_.data());
+}
+
+void SceneRenderer::BindInstances(const GpuMesh& mesh, size_t offset) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(
+            kAttrModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+            reinterpret_cast<const void*>(offset * sizeof(glm::mat4) + c * sizeof(glm::vec4)));
+}
+
+void SceneRenderer::DrawShadowMap(const glm::mat4& lightViewProj) {
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
+    glViewport(0, 0, shadowMapSize, shadowMapSize);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    // Both faces: thin props and single-sided planes must still cast.
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 2.0f);
+    depthProgram_.Use();
+    SetMatrix(depthProgram_.Uniform("uLightViewProj"), lightViewProj);
+    for (auto& [key, bucket] : buckets_) {
+        if (bucket.casters.empty()) continue;
+        BindInstances(*key.mesh, bucket.casterOffset);
+        glDrawElementsInstanced(GL_TRIANGLES, key.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(bucket.casters.size()));
+        ++stats_.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void SceneRenderer::SetFrameUniforms(const GlProgram& program, glm::vec3 cameraPosition) {
+    SetVec3(program.Uniform("uSunDirection"), glm::normalize(sunDirection));
+    SetVec3(program.Uniform("uSunColour"), {0.78f, 0.74f, 0.66f});
+    SetVec3(program.Uniform("uSkyAmbient"), {0.50f, 0.56f, 0.66f});
+    SetVec3(program.Uniform("uGroundAmbient"), {0.36f, 0.34f, 0.30f});
+    SetVec3(program.Uniform("uCameraPosition"), cameraPosition);
+    SetVec3(program.Uniform("uFogColour"), fogColour_);
+    glUniform2f(program.Uniform("uFogRange"), fogRange_.x, fogRange_.y);
+    glUniform1f(program.Uniform("uShadowTexel"), shadowTexel_);
+    glUniform1i(program.Uniform("uShadowMap"), 0);
+}
+
+void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::mat4& lightViewProj,
+                               glm::vec3 cameraPosition, bool transparent) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    // The camera's projection is left-handed: outward faces wind clockwise on screen.
+    glFrontFace(GL_CW);
+    glCullFace(GL_BACK);
+    if (transparent) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_BLEND);
+        glDepthMask(GL_TRUE);
+    }
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
+    int current = -1;
+    GLint colour = -1, emission = -1, receive = -1;
+    for (const auto& [key, bucket] : drawOrder_) {
+        if ((key->colour.w < 0.999f) != transparent) continue;
+        if (key->pattern != current) {
+            current = key->pattern;
+            const GlProgram& program = meshPrograms_[current];
+            program.Use();
+            SetMatrix(program.Uniform("uViewProj"), viewProj);
+            SetMatrix(program.Uniform("uLightViewProj"), lightViewProj);
+            SetFrameUniforms(program, cameraPosition);
+            colour = program.Uniform("uColour");
+            emission = program.Uniform("uEmission");
+            receive = program.Uniform("uReceiveShadows");
+        }
+        glUniform4f(colour, key->colour.x, key->colour.y, key->colour.z, key->colour.w);
+        SetVec3(emission, key->emission);
+        glUniform1f(receive, key->receiveShadows ? 1.0f : 0.0f);
+        BindInstances(*key->mesh, bucket->visibleOffset);
+        glDrawElementsInstanced(GL_TRIANGLES, key->mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(bucket->visible.size()));
+        ++stats_.drawCalls;
+        stats_.instances += static_cast<int>(bucket->visible.size());
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+}
+
+void SceneRenderer::DrawRibbonsAndParticles(Engine& engine, const glm::mat4& viewProj,
+                                            glm::vec3 cameraPosition, glm::vec3 cameraRight,
+                                            glm::vec3 cameraUp) {
+    const RenderDataSystem* data = engine.GetSystem<RenderDataSystem>();
+    if (!data) return;
+    unlitVertices_.clear();
+    auto quad = [this](glm::vec3 a, glm::vec3 b, glm::vec3 c, glm::vec3 d, glm::vec4 colour, bool sprite) {
+        glm::vec2 ua = sprite ? glm::vec2(-1, -1) : glm::vec2(-2, 0), ub = sprite ? glm::vec2(1, -1) : ua,
+                  uc = sprite ? glm::vec2(1, 1) : ua, ud = sprite ? glm::vec2(-1, 1) : ua;
+        unlitVertices_.insert(unlitVertices_.end(), {{a, ua, colour},
+                                                     {b, ub, colour},
+                                                     {c, uc, colour},
+                                                     {a, ua, colour},
+                                                     {c, uc, colour},
+                                                     {d, ud, colour}});
+    };
+
+    // Ribbons: each point widened sideways to the camera, joined into one strip per line.
+    for (const LineRenderer* line : data->lineRenderers()) {
+        int n = line->positionCount();
+        if (n < 2 || line->colour.w <= 0.001f) continue;
+        int segments = line->loop ? n : n - 1;
+        auto point = [&](int i) { return line->WorldPosition(((i % n) + n) % n); };
+        auto side = [&](int i) {
+            glm::vec3 prev = (i > 0 || line->loop) ? point(i - 1) : point(i);
+            glm::vec3 next = (i < n - 1 || line->loop) ? point(i + 1) : point(i);
+            glm::vec3 tangent = next - prev;
+            glm::vec3 s = glm::cross(tangent, cameraPosition - point(i));
+            float length = glm::length(s);
+            return length > 1e-9f ? s / length * (line->width * 0.5f) : glm::vec3(0);
+        };
+        glm::vec3 p0 = point(0), s0 = side(0);
+        for (int i = 1; i <= segments; ++i) {
+            glm::vec3 p1 = point(i), s1 = side(i % n);
+            quad(p0 - s0, p0 + s0, p1 + s1, p1 - s1, line->colour, false);
+            p0 = p1;
+            s0 = s1;
+        }
+    }
+    size_t ribbonVertices = unlitVertices_.size();
+
+    // Particles: back to front, so soft edges blend over what is behind them.
+    particleOrder_.clear();
+    const auto& systems = data->particleSystems();
+    for (size_t s = 0; s < systems.size(); ++s) {
+        auto particles = systems[s]->particles();
+        for (size_t i = 0; i < particles.size(); ++i) {
+            glm::vec3 d = particles[i].position - cameraPosition;
+            particleOrder_.push_back({glm::dot(d, d), (s << 20) | i});
+        }
+    }
+    std::sort(particleOrder_.begin(), particleOrder_.end(),
+              [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (const auto& [distance, packed] : particleOrder_) {
+        const Particle& p = systems[packed >> 20]->particles()[packed & 0xFFFFF];
+        glm::vec3 r = cameraRight * (p.size * 0.5f), u = cameraUp * (p.size * 0.5f);
+        quad(p.position - r - u, p.position - r + u, p.position + r + u, p.position + r - u, p.colour, true);
+    }
+    if (unlitVertices_.empty()) return;
+
+    glBindVertexArray(unlitVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, unlitBuffer_);
+    if (unlitVertices_.size() > unlitCapacity_) {
+        unlitCapacity_ = std::max<size_t>(unlitVertices_.size() * 3 / 2, 1024);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(unlitCapacity_ * sizeof(UnlitVertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(unlitVertices_.size() * sizeof(UnlitVertex)),
+                    unlitVertices_.data());
+    unlitProgram_.Use();
+    SetMatrix(unlitProgram_.Uniform("uViewProj"), viewProj);
+    SetVec3(unlitProgram_.Uniform("uCameraPosition"), cameraPosition);
+    SetVec3(unlitProgram_.Uniform("uFogColour"), fogColour_);
+    glUniform2f(unlitProgram_.Uniform("uFogRange"), fogRange_.x, fogRange_.y);
+    glEnable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    if (ribbonVertices) {
+        glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(ribbonVertices));
+        ++stats_.drawCalls;
+    }
+    if (unlitVertices_.size() > ribbonVertices) {
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(ribbonVertices),
+                     static_cast<GLsizei>(unlitVertices_.size() - ribbonVertices));
+        ++stats_.drawCalls;
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+}  // namespace sp

@@ -1,0 +1,110 @@
+// Draws the engine's 3D render data: a gradient sky, every live visible mesh
+// (frustum-culled, instanced by mesh + material) lit by one sun with a soft
+// shadow map and hemispheric ambient, fog toward the horizon, then line ribbons
+// and particle billboards. Steady frames allocate nothing.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include <epoxy/gl.h>
+#include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+#include "app/frontend/GlProgram.h"
+#include "app/frontend/MeshLibrary.h"
+
+namespace sp {
+
+class Camera;
+class Engine;
+
+class SceneRenderer {
+public:
+    SceneRenderer() = default;
+    ~SceneRenderer();
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+    // Compiles shaders and makes the shadow map; false with a message on failure.
+    bool Init(std::string& error);
+    void SetLog(Log* log) { meshes_.SetLog(log); }
+    // Draws into the bound framebuffer at this viewport size (pixels).
+    void Draw(Engine& engine, glm::ivec2 viewport);
+
+    // What the last Draw did, for frame statistics.
+    struct Stats {
+        int drawCalls = 0;
+        int instances = 0;
+        int culled = 0;
+    };
+    const Stats& stats() const { return stats_; }
+
+    int shadowMapSize = 1024;  // texels per side, power of two
+    float shadowRadius = 32;   // world units around the camera target the shadow map covers, > 0
+    glm::vec3 sunDirection{-0.45f, 0.8f, -0.35f};  // toward the sun, normalised at draw time
+
+private:
+    struct BucketKey {
+        const GpuMesh* mesh;
+        int pattern;
+        glm::vec4 colour;
+        glm::vec3 emission;
+        bool receiveShadows;
+        friend bool operator==(const BucketKey&, const BucketKey&) = default;
+    };
+    struct BucketHash {
+        size_t operator()(const BucketKey& k) const;
+    };
+    struct Bucket {
+        std::vector<glm::mat4> visible;              // instances in the camera's view
+        std::vector<glm::mat4> casters;              // instances in the sun's view that cast shadows
+        size_t visibleOffset = 0, casterOffset = 0;  // into the frame's instance buffer, in matrices
+        int idleFrames = 0;                          // frames without instances; dropped when stale
+        float largest = 0;                           // world radius of its biggest visible instance
+    };
+
+    // Frame phases.
+    void CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj);
+    void UploadInstances();
+    void DrawShadowMap(const glm::mat4& lightViewProj);
+    void DrawSky(const Camera& camera);
+    void DrawMeshes(const glm::mat4& viewProj, const glm::mat4& lightViewProj, glm::vec3 cameraPosition,
+                    bool transparent);
+    void DrawRibbonsAndParticles(Engine& engine, const glm::mat4& viewProj, glm::vec3 cameraPosition,
+                                 glm::vec3 cameraRight, glm::vec3 cameraUp);
+    void BindInstances(const GpuMesh& mesh, size_t offset);
+    void SetFrameUniforms(const GlProgram& program, glm::vec3 cameraPosition);
+
+    MeshLibrary meshes_;
+    static constexpr int kPatternCount = static_cast<int>(PatternId::IconZone) + 1;
+    GlProgram meshPrograms_[kPatternCount];  // one per pattern, indexed by PatternId
+    GlProgram depthProgram_, skyProgram_, unlitProgram_;
+    GLuint shadowTexture_ = 0, shadowFramebuffer_ = 0;
+    GLuint instanceBuffer_ = 0;
+    size_t instanceCapacity_ = 0;  // matrices the instance buffer holds
+    GLuint emptyVao_ = 0;
+    GLuint unlitVao_ = 0, unlitBuffer_ = 0;
+    size_t unlitCapacity_ = 0;  // vertices
+
+    struct UnlitVertex {
+        glm::vec3 position;
+        glm::vec2 uv;
+        glm::vec4 colour;
+    };
+    std::unordered_map<BucketKey, Bucket, BucketHash> buckets_;
+    std::vector<glm::mat4> instanceData_;
+    std::vector<std::pair<const BucketKey*, Bucket*>> drawOrder_;  // small things first, the ground last
+    std::vector<UnlitVertex> unlitVertices_;
+    std::vector<std::pair<float, size_t>> particleOrder_;
+    glm::vec3 fogColour_{0.8f, 0.9f, 1.0f};
+    glm::vec2 fogRange_{45, 140};
+    float shadowTexel_ = 1.0f / 2048;
+    Stats stats_;
+};
+
+}  // namespace sp

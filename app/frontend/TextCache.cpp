@@ -1,0 +1,152 @@
+#include "app/frontend/TextCache.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+namespace sp {
+
+namespace {
+
+// fonts-dejavu-core's faces, where Debian puts them.
+constexpr const char* kRegularFaces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"};
+constexpr const char* kBoldFaces[] = {"/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf"};
+
+bool Readable(const char* path) {
+    SDL_RWops* file = SDL_RWFromFile(path, "rb");
+    if (!file) return false;
+    SDL_RWclose(file);
+    return true;
+}
+
+}  // namespace
+
+TextCache::~TextCache() {
+    for (auto& [key, entry] : entries_) Free(entry);
+    for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+bool TextCache::Init(std::string& error) {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+        return false;
+    }
+    for (const char* p : kRegularFaces)
+        if (Readable(p)) regularPath_ = p;
+    for (const char* p : kBoldFaces)
+        if (Readable(p)) boldPath_ = p;
+    if (regularPath_.empty()) regularPath_ = boldPath_;
+    if (boldPath_.empty()) boldPath_ = regularPath_;
+    if (regularPath_.empty()) {
+        error = "no DejaVu Sans font found (install fonts-dejavu-core)";
+        return false;
+    }
+    return true;
+}
+
+TTF_Font* TextCache::Font(int pixelSize, bool bold) {
+    int key = pixelSize << 1 | (bold ? 1 : 0);
+    if (auto it = fonts_.find(key); it != fonts_.end()) return it->second;
+    TTF_Font* font = TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), pixelSize);
+    if (font) TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    fonts_.emplace(key, font);
+    return font;
+}
+
+uint64_t TextCache::Key(std::string_view text, int pixelSize, bool bold) {
+    uint64_t h = std::hash<std::string_view>{}(text);
+    return h ^ (static_cast<uint64_t>(pixelSize) * 0x9E3779B97F4A7C15ull) ^ (bold ? 0x5bd1e995ull : 0);
+}
+
+void TextCache::Free(Entry& entry) {
+    if (entry.texture.texture) glDeleteTextures(1, &entry.texture.texture);
+    entry.texture = {};
+}
+
+void TextCache::Measure(std::string_view text, int pixelSize, bool bold, int& width, int& height) {
+    pixelSize = std::clamp(pixelSize, 6, 160);
+    width = height = 0;
+    if (const TextTexture* t = Get(text, pixelSize, bold)) {
+        width = t->width;
+        height = t->height;
+    }
+}
+
+int TextCache::LineHeight(int pixelSize, bool bold) {
+    TTF_Font* font = Font(std::clamp(pixelSize, 6, 160), bold);
+    return font ? TTF_FontLineSkip(font) : pixelSize;
+}
+
+const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bold) {
+    if (text.empty()) return nullptr;
+    pixelSize = std::clamp(pixelSize, 6, 160);
+    uint64_t key = Key(text, pixelSize, bold);
+    auto it = entries_.find(key);
+    if (it != entries_.end() && it->second.text == text && it->second.pixelSize == pixelSize &&
+        it->second.bold == bold) {
+        it->second.lastUsed = frame_;
+        return it->second.texture.texture ? &it->second.texture : nullptr;
+    }
+    // A miss (or a hash collision, which simply replaces the older entry): render it.
+    TTF_Font* font = Font(pixelSize, bold);
+    if (!font) return nullptr;
+    std::string owned(text);
+    SDL_Surface* rendered = TTF_RenderUTF8_Blended(font, owned.c_str(), SDL_Color{255, 255, 255, 255});
+    if (!rendered) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(rendered, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(rendered);
+    if (!rgba) return nullptr;
+    TextTexture t;
+    t.width = rgba->w;
+    t.height = rgba->h;
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
+    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    SDL_FreeSurface(rgba);
+
+    if (it != entries_.end()) Free(it->second);
+    Entry& e = entries_[key];
+    e.text = std::move(owned);
+    e.pixelSize = pixelSize;
+    e.bold = bold;
+    e.texture = t;
+    e.lastUsed = frame_;
+    return &e.texture;
+}
+
+void TextCache::EndFrame() {
+    ++frame_;
+    if (frame_ % 60 != 0 && static_cast<int>(entries_.size()) <= maxEntries) return;
+    // Stale entries go first; over the cap, the least recently used follow.
+    for (auto it = entries_.begin(); it != entries_.end();) {
+        if (frame_ - it->second.lastUsed > static_cast<uint64_t>(staleAfterFrames)) {
+            Free(it->second);
+            it = entries_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    if (static_cast<int>(entries_.size()) <= maxEntries) return;
+    std::vector<std::pair<uint64_t, uint64_t>> ages;
+    for (const auto& [key, e] : entries_) ages.push_back({e.lastUsed, key});
+    std::sort(ages.begin(), ages.end());
+    size_t excess = entries_.size() - static_cast<size_t>(maxEntries) / 2;
+    for (size_t i = 0; i < excess; ++i) {
+        auto it = entries_.find(ages[i].second);
+        Free(it->second);
+        entries_.erase(it);
+    }
+}
+
+}  // namespace sp

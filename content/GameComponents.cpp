@@ -1,0 +1,150 @@
+#include "content/GameComponents.h"
+
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/FieldReader.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
+#include "engine/ui/WorldBar.h"
+#include "engine/ui/WorldLabel.h"
+#include "game/balls/BallDisplay.h"
+#include "game/game_flow/CanvasManager.h"
+#include "game/game_flow/ConfettiManager.h"
+#include "game/game_flow/GameManager.h"
+#include "game/game_flow/LevelManager.h"
+#include "game/game_flow/SmallBehaviours.h"
+#include "game/platforms/PlatformDisplay.h"
+#include "game/platforms/PlatformTriggerSystem.h"
+#include "game/player/PlayerDisplay.h"
+
+namespace sp::game {
+
+namespace {
+
+
+void RegisterGameFlow(ComponentRegistry& r) {
+    r.Register<GameManager>("GameManager", [](GameManager& g, FieldReader& f) {
+        g.gameType = static_cast<GameType>(f.Choice("gameType", {"runner", "maze", "platformer"}, 0));
+    });
+    r.Register<LevelManager>("LevelManager", [](LevelManager& m, FieldReader& f) {
+        m.levelPrefabList = f.TemplateRefArray("levelPrefabList");
+        m.playerPrefab = f.OptionalTemplateRef("playerPrefab");
+        f.OptionalObjectRef("autoCam", m.autoCam);
+        f.OptionalObjectRef("finishPlatform", m.finishPlatform);
+        m.puffParticlePrefab = f.OptionalTemplateRef("puffParticlePrefab");
+        m.moneyPrefab = f.OptionalTemplateRef("moneyPrefab");
+        m.particleCount = f.Int("particleCount", 0);
+        m.stackSound = f.String("stackSound", "stack");
+        m.unStackSound = f.String("unStackSound", "unstack");
+        m.shootSound = f.String("shootSound", "shoot");
+        f.OptionalObjectRef("soundImage", m.soundImage);
+    });
+    r.Register<ConfettiManager>("ConfettiManager", [](ConfettiManager& c, FieldReader& f) {
+        f.OptionalObjectRefArray("confettiParticlesList", c.confettiParticlesList);
+    });
+    r.Register<CanvasManager>("CanvasManager", [](CanvasManager& c, FieldReader& f) {
+        f.OptionalObjectRef("tapToPlayButton", c.tapToPlayButton);
+        f.ObjectRef("nextLevelButton", c.nextLevelButton);
+        f.ObjectRef("retryLevelButton", c.retryLevelButton);
+        f.ObjectRef("tutorialRect", c.tutorialRect);
+        f.ObjectRef("mainMenuRect", c.mainMenuRect);
+        f.ObjectRef("inGameRect", c.inGameRect);
+        f.ObjectRef("finishRect", c.finishRect);
+        f.OptionalObjectRef("levelSliderImage", c.levelSliderImage);
+        f.OptionalObjectRef("levelText", c.levelText);
+        f.ObjectRef("moneyText", c.moneyText);
+        f.ObjectRef("trophyText", c.trophyText);
+        f.ObjectRef("finishInfoText", c.finishInfoText);
+    });
+    r.Register<CameraDisplay>("CameraDisplay", [](CameraDisplay& c, FieldReader& f) {
+        f.OptionalObjectRef("basketShootPos", c.basketShootPos);
+        f.OptionalObjectRef("mazeCamPos", c.mazeCamPos);
+        f.OptionalObjectRef("platformerCamPos", c.platformerCamPos);
+        f.OptionalObjectRef("mainPos", c.mainPos);
+        c.cameraTransitionDelay = f.Float("cameraTransitionDelay", 1);
+    });
+    r.Register<MoneyDisplay>("MoneyDisplay");
+    r.Register<Disable>("Disable", [](Disable& d, FieldReader& f) { d.closeDelay = f.Float("closeDelay"); });
+    r.Register<Destroy>("Destroy", [](Destroy& d, FieldReader& f) { d.time = f.Float("time", 1.5f); });
+    r.Register<Timer>("Timer", [](Timer& t, FieldReader& f) { f.OptionalObjectRef("timerText", t.timerText); });
+}
+
+void RegisterPlayer(ComponentRegistry& r) {
+    r.Register<PlayerDisplay>("PlayerDisplay", [](PlayerDisplay& p, FieldReader& f) {
+        p.movementSpeed = f.Float("movementSpeed");
+        p.sensitivity = f.Float("sensitivity", 0.01f);
+        f.OptionalObjectRefArray("ballPositionList", p.ballPositionList);
+        f.OptionalObjectRef("ballPosForFootball", p.ballPosForFootball);
+        f.OptionalObjectRef("righthandPos", p.righthandPos);
+        f.OptionalObjectRef("trophyParent", p.trophyParent);
+        p.trophyParentFollowOffset = f.Vec3("trophyParentFollowOffset", p.trophyParentFollowOffset);
+        f.OptionalObjectRef("moneyVfx", p.moneyVfx);
+        f.OptionalObjectRef("tutorialArrowFinder", p.tutorialArrowFinder);
+        f.OptionalObjectRef("baseBallBat", p.baseBallBat);
+        f.OptionalObjectRef("baseBallShootPoint", p.baseBallShootPoint);
+        p.shootDelay = f.Float("shootDelay", p.shootDelay);
+        f.OptionalObjectRef("ballHandPos", p.ballHandPos);
+        f.OptionalObjectRef("footPos", p.footPos);
+        p.ikOnFootBall = f.Bool("ikOnFootBall", false);
+        f.OptionalObjectRef("hand01", p.hand01);
+        f.OptionalObjectRef("hand02", p.hand02);
+        f.OptionalObjectRef("ballPosForGolf", p.ballPosForGolf);
+        f.OptionalObjectRef("golfStick", p.golfStick);
+        p.moneyIncreaseValue = f.Int("moneyIncreaseValue");
+        f.OptionalObjectRef("trophyText", p.trophyText);
+        p.baseStackCount = f.Int("baseStackCount");
+        p.maxStackCount = f.Int("maxStackCount");
+        p.basketBallStackCount = p.footBallStackCount = p.baseBallStackCount = p.golfBallStackCount =
+            p.baseStackCount;
+    });
+}
+
+void RegisterPlatforms(ComponentRegistry& r) {
+    r.Register<PlatformDisplay>("PlatformDisplay", [](PlatformDisplay& p, FieldReader& f) {
+        p.ball = static_cast<SportKind>(f.Choice("ball", {"basketball", "football", "baseball", "golf"}));
+        f.ObjectRef("targetPoint", p.targetPoint);
+        f.OptionalObjectRef("shootPoint", p.shootPoint);
+        f.OptionalObjectRef("shootPositionsForAi", p.shootPositionsForAi);
+        f.OptionalObjectRef("shopCenter", p.shopCenter);
+        f.OptionalObjectRef("upgradeCenter", p.upgradeCenter);
+        f.OptionalObjectRef("ballSpawnCenter", p.ballSpawnCenter);
+    });
+    r.Register<PlatformTriggerSystem>("PlatformTriggerSystem", [](PlatformTriggerSystem& s, FieldReader& f) {
+        s.triggerType = static_cast<TriggerType>(f.Choice("triggerType", {"shop", "upgrade", "ballSpawner", "buyArea"}));
+        // Ball spawner.
+        s.basketBallPrefab = f.OptionalTemplateRef("basketBallPrefab");
+        s.footBallPrefab = f.OptionalTemplateRef("footBallPrefab");
+        s.baseBallPrefab = f.OptionalTemplateRef("baseBallPrefab");
+        s.golfBallPrefab = f.OptionalTemplateRef("golfBallPrefab");
+        f.OptionalObjectRef("ballSpawnPositions", s.ballSpawnPositions);
+        s.ballSpawnDelay = f.Float("ballSpawnDelay", s.ballSpawnDelay);
+        s.footBall = f.Bool("footBall", false);
+        s.baseBall = f.Bool("baseBall", false);
+        s.golf = f.Bool("golf", false);
+        f.OptionalObjectRef("ballStartPos", s.ballStartPos);
+        f.OptionalObjectRef("ballFinishPos", s.ballFinishPos);
+        s.minSpawnDelay = f.Float("minSpawnDelay", s.minSpawnDelay);
+        // Shop.
+        f.OptionalObjectRefArray("moneyList", s.moneyList);
+        // Buy area.
+        s.myPrice = f.Int("myPrice", s.myPrice);
+        f.OptionalObjectRef("fillSlider", s.fillSlider);
+        f.OptionalObjectRef("myPriceText", s.myPriceText);
+    });
+}
+
+void RegisterBalls(ComponentRegistry& r) {
+    r.Register<BallDisplay>("BallDisplay", [](BallDisplay& b, FieldReader& f) {
+        b.ball = static_cast<SportKind>(f.Choice("ball", {"basketball", "football", "baseball", "golf"}));
+    });
+}
+
+}  // namespace
+
+void RegisterGameComponents(ComponentRegistry& registry) {
+    RegisterGameFlow(registry);
+    RegisterPlayer(registry);
+    RegisterPlatforms(registry);
+    RegisterBalls(registry);
+}
+
+}  // namespace sp::game

@@ -1,0 +1,197 @@
+#include "game/balls/BallDisplay.h"
+
+#include <algorithm>
+#include <cassert>
+#include <vector>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/ui/WorldLabel.h"
+#include "game/game_flow/Counters.h"
+#include "game/game_flow/LevelManager.h"
+#include "game/platforms/PlatformDisplay.h"
+#include "game/platforms/PlatformTriggerSystem.h"
+#include "game/player/PlayerDisplay.h"
+
+namespace sp::game {
+
+namespace {
+
+void DropEntry(std::vector<Ref<SceneObject>>& list, const SceneObject* object) {
+    // Also sweeps entries whose object is already gone, so the list never holds dead handles.
+    std::erase_if(list, [object](const Ref<SceneObject>& e) { return !e || e.get() == object; });
+}
+
+}  // namespace
+
+void BallDisplay::OnCreate() { _rigidBody = gameObject()->GetComponent<Rigidbody>(); }
+
+void BallDisplay::OnEnable() {
+    ballIndex = CarriedIndex(ball);
+    const int model = static_cast<int>(ball);
+    Transform& t = transform();
+    assert(model < t.ChildCount() && "A ball template needs its four sport models as children 0 to 3");
+    if (model < t.ChildCount()) {
+        SceneObject* shown = t.GetChild(model)->gameObject();
+        shown->SetActive(true);
+        myMesh = shown->GetComponent<MeshRenderer>();
+    }
+    if (ball == SportKind::Baseball && spawnerBall) t.SetLocalScale(glm::vec3(kSpawnerBaseballScale));
+}
+
+void BallDisplay::Start() {
+    if (LevelManager::instance && LevelManager::instance->player)
+        _player = LevelManager::instance->player->GetComponent<PlayerDisplay>();
+}
+
+void BallDisplay::OnDisable() {
+    collected = false;
+    spawnerBall = false;
+}
+
+void BallDisplay::ChangeLayer() { gameObject()->layer = scene().Layer("Ball"); }
+
+void BallDisplay::CollectEffect(bool player, AiDisplay* /*ai*/) {
+    // Refusals: no player known yet, or the ball is already taken or flying.
+    if (!_player || collected) return;
+    PlayerDisplay& p = *_player;
+
+    // Player branch. A worker's pickup is its own code; until then it only reaches the delisting.
+    SceneObject* slot = nullptr;
+    if (player && (p.ballIndex == 0 || p.ballIndex == ballIndex)) {
+        int shown = 0;
+        for (const auto& s : p.ballPositionList) {
+            if (!s) continue;
+            if (s->activeSelf()) {
+                ++shown;
+            } else if (!slot || s->transform.Position().y < slot->transform.Position().y) {
+                slot = s.get();  // lowest hidden slot, earlier on ties
+            }
+        }
+        // Capacity is tested against the value in force before this pickup adopts its sport.
+        if (shown >= p.maxBallStackCount) slot = nullptr;
+        if (slot) {
+            p.ballIndex = ballIndex;
+            p.CheckBallType();
+            if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(true, false));
+            playerBall = true;
+            collected = true;
+            ChangeLayer();
+            const bool baseball = ball == SportKind::Baseball;
+            slot->transform.SetLocalScale(glm::vec3(baseball ? 1.0f : kStackSlotScale));
+        }
+    } else if (player) {
+        return;  // the player carries another sport: nothing at all happens
+    }
+
+    // Placement: the slot shows the ball's model while the ball waits hidden inside it.
+    if (slot) {
+        transform().SetParent(&slot->transform, true);
+        if (auto* holder = slot->GetComponent<MeshRenderer>(); holder && myMesh) holder->CopyFrom(*myMesh);
+        transform().SetLocalPosition(glm::vec3(0));
+        if (ball == SportKind::Baseball) {
+            transform().SetLocalScale(glm::vec3(1));
+            slot->transform.SetLocalScale(glm::vec3(1));
+        }
+        slot->SetActive(true);
+        gameObject()->SetActive(false);
+    }
+
+    // A touched but refused ball stays parked yet is delisted, so workers stop counting it. A taken
+    // ball was hidden above, which cleared spawnerBall: it stays listed as an inactive entry.
+    if (spawnerBall && _myPlatform) DropEntry(_myPlatform->myBallList, gameObject());
+}
+
+Routine BallDisplay::SendBall(Ref<PlatformDisplay> platform, Ref<SceneObject> targetShootPos) {
+    // This runs as the sender's routine: the ball may be destroyed while it waits.
+    Ref<BallDisplay> self = this;
+    BeforeShoot();
+    Tweens& tw = tweens();
+    Transform& t = transform();
+    switch (ball) {
+        case SportKind::Basketball:
+            if (!platform || !platform->targetPoint) break;
+            co_await Until(tw.Jump(t, platform->targetPoint->transform.Position(), kBasketJumpPower, 1,
+                                   kBasketFlightSeconds)
+                               .SetEase(Ease::Linear));
+            break;
+        case SportKind::Football:
+            if (!targetShootPos) break;
+            co_await Until(tw.Move(t, targetShootPos->transform.Position(), kFootballFlightSeconds)
+                               .SetEase(Ease::Linear));
+            break;
+        case SportKind::Baseball:
+            if (!targetShootPos) break;
+            co_await Until(tw.Move(t, targetShootPos->transform.Position(), kBaseballToBatSeconds)
+                               .SetEase(Ease::Linear));
+            if (!self) co_return;
+            if (playerBall && LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(false, true));
+            if (!platform || !platform->targetPoint) break;
+            co_await Until(tw.Move(t, platform->targetPoint->transform.Position(), kBaseballToTargetSeconds)
+                               .SetEase(Ease::Linear));
+            break;
+        case SportKind::Golf:
+            if (!targetShootPos) break;
+            co_await Until(tw.Move(t, targetShootPos->transform.Position(), kGolfRollSeconds)
+                               .SetEase(Ease::Linear));
+            break;
+    }
+    if (!self) co_return;
+    AfterShoot();
+    switch (ball) {
+        case SportKind::Basketball: StartRoutine(WaitClose(2, 4)); break;
+        case SportKind::Football: StartRoutine(WaitClose(1, 1.25f)); break;
+        default: StartRoutine(WaitClose(0, 0)); break;
+    }
+}
+
+void BallDisplay::BeforeShoot() {
+    if (!_player && LevelManager::instance && LevelManager::instance->player)
+        _player = LevelManager::instance->player->GetComponent<PlayerDisplay>();
+    collected = true;
+    transform().SetParent(nullptr, true);
+    if (_rigidBody) _rigidBody->SetKinematic(true);
+    if (ball != SportKind::Baseball && playerBall && LevelManager::instance)
+        StartRoutine(LevelManager::instance->CallSound(false, true));
+}
+
+SphereCollider* BallDisplay::LandingCollider() const {
+    std::vector<SphereCollider*> spheres;
+    gameObject()->GetComponents(spheres);
+    return spheres.size() > 1 ? spheres[1] : nullptr;
+}
+
+void BallDisplay::AfterShoot() {
+    // From here physics owns the ball: it falls and bounces on its solid sphere.
+    if (SphereCollider* solid = LandingCollider()) solid->SetEnabled(true);
+    if (_rigidBody) _rigidBody->SetKinematic(false);
+    if (_player) {
+        PlayerDisplay& p = *_player;
+        p.trophyCount = SaturatingAdd(p.trophyCount, 1);
+        if (p.trophyText) p.StartRoutine(p.ShakeEffect(p.trophyText->gameObject()));
+        p.WriteText();
+    }
+    if (LevelManager::instance)
+        LevelManager::instance->CallParticle(transform(), LevelManager::instance->moneyEffectList, false);
+}
+
+Routine BallDisplay::WaitClose(float minDelay, float maxDelay) {
+    co_await Seconds(random().Range(minDelay, maxDelay));
+    if (LevelManager::instance)
+        LevelManager::instance->CallParticle(transform(), LevelManager::instance->puffParticleList, true);
+    Retire();
+}
+
+void BallDisplay::Retire() {
+    // A retired ball is never used again: free it now rather than keep it hidden until the world
+    // is rebuilt, which in hours of idle play would grow memory and every worker's scan.
+    SceneObject* self = gameObject();
+    if (LevelManager::instance) DropEntry(LevelManager::instance->currentLevelObjectsList, self);
+    if (_myPlatform) DropEntry(_myPlatform->myBallList, self);
+    scene().Destroy(self);
+    self->SetActive(false);
+}
+
+}  // namespace sp::game

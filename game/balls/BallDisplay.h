@@ -1,0 +1,65 @@
+// One ball of any sport, from its spawn slot through a carrier's stack and its
+// flight to the target, to the landing that earns a trophy and its retirement.
+#pragma once
+
+#include "engine/core/Script.h"
+#include "game/platforms/SportKind.h"
+
+namespace sp {
+class MeshRenderer;
+class Rigidbody;
+class SphereCollider;
+struct Template;
+}  // namespace sp
+
+namespace sp::game {
+
+class AiDisplay;
+class PlatformDisplay;
+class PlatformTriggerSystem;
+class PlayerDisplay;
+
+class BallDisplay : public Script {
+public:
+    // Fixed by the game's rules: how big a carried ball shows and how each flight goes.
+    static constexpr float kStackSlotScale = 0.35f;       // player slot scale for every sport but baseball
+    static constexpr float kSpawnerBaseballScale = 0.85f;  // a baseball parked at its spawner
+    static constexpr float kBasketJumpPower = 2.2f;       // units of arc height
+    static constexpr float kBasketFlightSeconds = 0.75f;
+    static constexpr float kFootballFlightSeconds = 0.3f;
+    static constexpr float kBaseballToBatSeconds = 0.625f;
+    static constexpr float kBaseballToTargetSeconds = 0.5f;
+    static constexpr float kGolfRollSeconds = 0.5f;
+
+    SportKind ball = SportKind::Basketball;
+    bool collected = false;  // taken or in flight; every deactivation clears it
+    Ref<PlayerDisplay> _player;
+    Ref<PlatformTriggerSystem> _myPlatform;  // the spawner that produced the ball
+    Ref<Rigidbody> _rigidBody;               // kinematic in flight, dynamic once landed
+    bool spawnerBall = false;                // parked in a spawn slot and listed there
+    Ref<MeshRenderer> myMesh;                // the shown model of the ball's sport
+    int ballIndex = 0;                       // sport + 1, compared with a carrier's carried kind
+    bool playerBall = false;                 // the player took it, so its flight makes the shoot sound
+    const Template* sourceTemplate = nullptr;  // what the ball was made from, for copies of it
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void Start() override;
+    void OnDisable() override;
+
+    // A carrier touched the ball: the player (`player` true) or the worker `ai`.
+    void CollectEffect(bool player, AiDisplay* ai);
+    // The flight, run as a routine of the sender; its first step detaches the ball.
+    // `targetShootPos` is the end of a football or golf flight and may be absent for basketball.
+    Routine SendBall(Ref<PlatformDisplay> platform, Ref<SceneObject> targetShootPos);
+
+private:
+    void ChangeLayer();
+    void BeforeShoot();
+    void AfterShoot();
+    Routine WaitClose(float minDelay, float maxDelay);
+    void Retire();
+    SphereCollider* LandingCollider() const;
+};
+
+}  // namespace sp::game

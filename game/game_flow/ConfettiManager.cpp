@@ -1,0 +1,38 @@
+#include "game/game_flow/ConfettiManager.h"
+
+#include "engine/core/Engine.h"
+
+namespace sp::game {
+
+ConfettiManager* ConfettiManager::instance = nullptr;
+
+ConfettiManager::~ConfettiManager() {
+    if (instance == this) instance = nullptr;
+}
+
+void ConfettiManager::OnCreate() {
+    if (!instance)
+        instance = this;
+    else if (instance != this)
+        scene().Destroy(gameObject());
+    DefineOperation("Play", [this] { Play(); });
+    DefineOperation("Stop", [this] { Stop(); });
+    DefineOperation("Toggle", [this] { Toggle(); });
+}
+
+bool ConfettiManager::ReportIfEmpty() {
+    if (!confettiParticlesList.empty()) return false;
+    log().Warning("<color=white><b>(!) Couldn't find confetti in the Confetti List.</b> </color>");
+    return true;
+}
+
+void ConfettiManager::Play() { ReportIfEmpty(); }
+
+void ConfettiManager::Stop() { ReportIfEmpty(); }
+
+void ConfettiManager::Toggle() {
+    for (auto& system : confettiParticlesList)
+        if (system) system->SetActive(!system->activeInHierarchy());
+}
+
+}  // namespace sp::game

@@ -1,0 +1,28 @@
+// Holds the confetti particle systems. World assembly stops them; nothing in
+// the sports park plays them, but the scene may bind Play and Toggle.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Script.h"
+
+namespace sp::game {
+
+class ConfettiManager : public Script {
+public:
+    static ConfettiManager* instance;
+
+    std::vector<Ref<SceneObject>> confettiParticlesList;  // objects carrying the particle systems
+
+    ~ConfettiManager() override;
+    void OnCreate() override;
+    void Play();
+    void Stop();
+    // Flips each system's object: one hidden only by a parent is switched on.
+    void Toggle();
+
+private:
+    bool ReportIfEmpty();
+};
+
+}  // namespace sp::game

@@ -1,0 +1,216 @@
+#include "game/game_flow/LevelManager.h"
+
+#include <cassert>
+#include <cmath>
+#include <cstdint>
+
+#include "engine/core/Engine.h"
+#include "engine/ui/UiImage.h"
+#include "game/game_flow/ConfettiManager.h"
+#include "game/game_flow/GameManager.h"
+#include "game/game_flow/SaveKeys.h"
+#include "game/platforms/PlatformDisplay.h"
+#include "game/player/PlayerDisplay.h"
+
+namespace sp::game {
+
+LevelManager* LevelManager::instance = nullptr;
+
+LevelManager::~LevelManager() {
+    if (instance == this) instance = nullptr;
+}
+
+void LevelManager::OnCreate() {
+    if (!instance)
+        instance = this;
+    else if (instance != this)
+        scene().Destroy(gameObject());
+    DefineOperation("SoundOff", [this] { SoundOff(); });
+    DefineOperation("ResetInput", [this] { ResetInput(); });
+    DefineOperation("SetLevel", [this] { SetLevel(); });
+}
+
+void LevelManager::Start() {
+    CheckSound();
+    level = engine().store().GetInt(keys::kLevel);
+    SetLevel();
+}
+
+void LevelManager::SetLevel() {
+    ResetList(currentLevelObjectsList);
+    if (ConfettiManager::instance) ConfettiManager::instance->Stop();
+    // A rebuilt world numbers its areas from 0 again, so every area keeps its own saved keys.
+    spawnerCount_ = 0;
+    Spawn();
+}
+
+SceneObject* LevelManager::BuildArea(int templateIndex, int number, float z) {
+    const Template& recipe = *levelPrefabList[static_cast<size_t>(templateIndex)];
+    SceneObject* area = scene().Instantiate(recipe);
+    area->SetActive(true);
+    currentLevelObjectsList.push_back(area);
+    Transform* first = area->transform.GetChild(0);
+    auto* record = first ? first->gameObject()->GetComponent<PlatformDisplay>() : nullptr;
+    assert(record && "An area template's first child must carry a PlatformDisplay");
+    if (record) record->platformNumber = number;
+    area->transform.SetPosition({0, 0, z});
+    return area;
+}
+
+void LevelManager::Spawn() {
+    if (levelPrefabList.empty()) {
+        log().Warning("<color=orange><b>(!) Couldn't find level in the Level List.</b> </color>");
+        return;
+    }
+    const int n = static_cast<int>(levelPrefabList.size());
+    for (int i = 0; i < level + 1; ++i) {
+        BuildArea(spawnerCount_ % n, spawnerCount_, kAreaSpacing * static_cast<float>(i));
+        ++spawnerCount_;
+    }
+
+    zPos = engine().store().GetFloat(keys::kZPos);
+    xPos = engine().store().GetFloat(keys::kXPos);
+    // A damaged saved position would put the player nowhere: start at the origin instead.
+    if (!std::isfinite(xPos) || !std::isfinite(zPos)) xPos = zPos = 0;
+
+    if (playerPrefab) {
+        SceneObject* p = scene().Instantiate(*playerPrefab);
+        player = p;
+        p->transform.SetPosition({xPos, 0, zPos});
+        if (autoCam) autoCam->transform.SetPosition(p->transform.Position());
+        p->SetActive(true);
+        currentLevelObjectsList.push_back(p);
+        if (GameManager::instance) GameManager::instance->player = p->GetComponent<PlayerDisplay>();
+    }
+    SpawnParticle();
+}
+
+void LevelManager::IncreaseLevel() {
+    engine().analytics().Progression(ProgressionStatus::Complete, "Complate The Game", time().time);
+    if (level < INT32_MAX) ++level;
+    engine().store().SetInt(keys::kLevel, level);
+}
+
+void LevelManager::ResetList(std::vector<Ref<SceneObject>>& list) {
+    for (auto& entry : list)
+        if (entry) scene().Destroy(entry.get());
+    list.clear();
+}
+
+void LevelManager::ResetInput() {
+    if (!player) return;
+    if (auto* p = player->GetComponent<PlayerDisplay>()) p->waitInput = false;
+}
+
+void LevelManager::CallNewArea() {
+    if (levelPrefabList.empty()) return;
+    const int n = static_cast<int>(levelPrefabList.size());
+    const Template& recipe = *levelPrefabList[static_cast<size_t>(level % n)];
+    SceneObject* area = scene().Instantiate(recipe);
+    currentLevelObjectsList.push_back(area);
+    Transform* first = area->transform.GetChild(0);
+    if (auto* record = first ? first->gameObject()->GetComponent<PlatformDisplay>() : nullptr)
+        record->platformNumber = spawnerCount_;
+    area->transform.SetPosition({0, 0, kAreaSpacing * static_cast<float>(level)});
+    StartRoutine(AreaOpenEffect(area));
+    area->SetActive(true);
+    ++spawnerCount_;
+}
+
+Routine LevelManager::AreaOpenEffect(Ref<SceneObject> area) {
+    if (!area) co_return;
+    area->transform.SetLocalScale({0, 0, 0});
+    co_await Until(tweens().Scale(area->transform, glm::vec3(kPopScale), kPopStepSeconds));
+    if (!area) co_return;
+    co_await Until(tweens().Scale(area->transform, glm::vec3(1), kPopStepSeconds));
+}
+
+void LevelManager::SavePosition(const char* logLine) {
+    if (!player) return;
+    glm::vec3 p = player->transform.Position();
+    zPos = p.z;
+    xPos = p.x;
+    engine().store().SetFloat(keys::kXPos, xPos);
+    engine().store().SetFloat(keys::kZPos, zPos);
+    log().Info(logLine);
+}
+
+void LevelManager::OnApplicationPause(bool paused) {
+    if (paused) SavePosition("Pause");
+}
+
+void LevelManager::OnApplicationQuit() { SavePosition("Quit"); }
+
+// ---- Effects and sound ----
+
+void LevelManager::SpawnParticle() {
+    if (!puffParticleList.empty()) {
+        for (auto& e : puffParticleList)
+            if (e) e->SetActive(false);
+        for (auto& e : moneyEffectList)
+            if (e) e->SetActive(false);
+        return;
+    }
+    for (int i = 0; i < particleCount; ++i) {
+        if (puffParticlePrefab) {
+            SceneObject* puff = scene().Instantiate(*puffParticlePrefab);
+            puff->SetActive(false);
+            scene().KeepAcrossLoads(puff);
+            puffParticleList.push_back(puff);
+        }
+        if (moneyPrefab) {
+            SceneObject* money = scene().Instantiate(*moneyPrefab);
+            money->SetActive(false);
+            scene().KeepAcrossLoads(money);
+            moneyEffectList.push_back(money);
+        }
+    }
+}
+
+void LevelManager::CallParticle(const Transform& targetPoint, const std::vector<Ref<SceneObject>>& particleList,
+                                bool rot) {
+    for (const auto& entry : particleList) {
+        if (!entry || entry->activeSelf()) continue;
+        entry->transform.SetPosition(targetPoint.Position());
+        if (rot) entry->transform.SetRotation(targetPoint.Rotation());
+        entry->SetActive(true);
+        return;
+    }
+    // Every entry busy: the effect is dropped.
+}
+
+Routine LevelManager::CallSound(bool stack, bool shoot) {
+    if (sounded_) co_return;
+    sounded_ = true;
+    StartRoutine(SoundActivator());
+    if (shoot) {
+        engine().audio().PlayOneShot(shootSound);
+    } else if (stack) {
+        engine().haptics().Pulse(HapticPulse::Light);
+        engine().audio().PlayOneShot(stackSound);
+    } else {
+        engine().audio().PlayOneShot(unStackSound);
+    }
+    co_await NextFixedStep();
+}
+
+Routine LevelManager::SoundActivator() {
+    co_await Seconds(kSoundGateSeconds);
+    sounded_ = false;
+}
+
+void LevelManager::CheckSound() {
+    soundIndex_ = engine().store().GetInt(keys::kSound);
+    engine().audio().SetPaused(soundIndex_ == 1);
+    if (soundImage) soundImage->colour = soundIndex_ == 1 ? glm::vec4(1, 0, 0, 1) : glm::vec4(1, 1, 1, 1);
+}
+
+void LevelManager::SoundOff() {
+    soundIndex_ = engine().store().GetInt(keys::kSound);
+    engine().audio().SetPaused(soundIndex_ == 0);
+    soundIndex_ = engine().audio().paused() ? 1 : 0;
+    if (soundImage) soundImage->colour = soundIndex_ == 1 ? glm::vec4(1, 0, 0, 1) : glm::vec4(1, 1, 1, 1);
+    engine().store().SetInt(keys::kSound, soundIndex_);
+}
+
+}  // namespace sp::game

@@ -1,0 +1,85 @@
+// Owns the world: builds the row of areas from the area templates, spawns the
+// player where it was left, appends a bought area with a pop-in, and saves the
+// player's position on pause and quit. Also serves the whole game with the
+// pooled puff and money effects, the shared sound channel and the mute button.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Script.h"
+#include "engine/core/Template.h"
+
+namespace sp {
+class UiImage;
+}
+
+namespace sp::game {
+
+class LevelManager : public Script {
+public:
+    static constexpr float kAreaSpacing = 30.0f;      // units along +Z between two areas
+    static constexpr float kPopScale = 1.25f;         // overshoot of a new area's pop-in
+    static constexpr float kPopStepSeconds = 0.2f;    // each half of the pop-in
+    static constexpr float kSoundGateSeconds = 0.1f;  // at most one sound effect per this, game-wide
+
+    static LevelManager* instance;
+
+    // World.
+    Ref<SceneObject> finishPlatform;                   // scene data; not read
+    std::vector<Ref<SceneObject>> currentLevelObjectsList;  // destroyed as a whole when the world is rebuilt
+    std::vector<const Template*> levelPrefabList;      // area templates; area i uses entry i mod N
+    Ref<SceneObject> currentLevel;                     // not read
+    Ref<SceneObject> autoCam;                          // camera rig, placed on the player when spawned
+    const Template* playerPrefab = nullptr;            // may be absent
+    Ref<SceneObject> player;                           // the spawned player
+    int level = 0;                                     // areas bought; the world has level + 1 areas
+    float xPos = 0, zPos = 0;                          // the player's last restored or saved X and Z
+
+    // Effects and sound.
+    const Template* puffParticlePrefab = nullptr;
+    std::vector<Ref<SceneObject>> puffParticleList;
+    const Template* moneyPrefab = nullptr;
+    std::vector<Ref<SceneObject>> moneyEffectList;
+    std::string stackSound = "stack", unStackSound = "unstack", shootSound = "shoot";  // clip names
+    Ref<UiImage> soundImage;                           // the sound button's image; optional
+    int particleCount = 0;                             // size of each pool, from the scene
+
+    ~LevelManager() override;
+    void OnCreate() override;
+    void Start() override;
+    void OnApplicationPause(bool paused) override;
+    void OnApplicationQuit() override;
+
+    // World assembly.
+    void SetLevel();
+    void Spawn();
+    void ResetLevel() { ResetList(currentLevelObjectsList); }
+    void IncreaseLevel();
+    void ResetList(std::vector<Ref<SceneObject>>& list);
+    void ResetCamera() {}
+    void ResetInput();
+    void CallNewArea();
+
+    // Effects and sound.
+    void CallParticle(const Transform& targetPoint, const std::vector<Ref<SceneObject>>& particleList, bool rot);
+    // Started by the caller on its own script: steps up to the sound run inside StartRoutine.
+    Routine CallSound(bool stack, bool shoot);
+    void CheckSound();
+    void SoundOff();
+
+    int spawnerCount() const { return spawnerCount_; }
+    int soundIndex() const { return soundIndex_; }
+
+private:
+    Routine AreaOpenEffect(Ref<SceneObject> area);
+    Routine SoundActivator();
+    void SpawnParticle();
+    void SavePosition(const char* logLine);
+    SceneObject* BuildArea(int templateIndex, int number, float z);
+
+    int spawnerCount_ = 0;  // areas built since the last assembly began; numbers the next area
+    int soundIndex_ = 0;    // 1 = muted
+    bool sounded_ = false;  // the sound gate
+};
+
+}  // namespace sp::game

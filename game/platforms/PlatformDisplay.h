@@ -1,0 +1,32 @@
+// The record of one area: its sport, its number in the row (which keys every
+// per-area saved value), the points shots aim at, the AI workers' spots and
+// the stations that belong to it.
+#pragma once
+
+#include <vector>
+
+#include "engine/core/Script.h"
+#include "game/platforms/SportKind.h"
+
+namespace sp::game {
+
+class BallThrowerDisplay;
+class PlatformTriggerSystem;
+
+class PlatformDisplay : public Script {
+public:
+    SportKind ball = SportKind::Basketball;
+    int platformNumber = 0;                       // 0 for the first area; written by the level manager
+    Ref<SceneObject> targetPoint;                 // hoop, goal, hole or baseball target
+    std::vector<Ref<SceneObject>> targetPointList;  // football: the goal's aim points, filled at start
+    Ref<SceneObject> shootPoint;                  // not read
+    Ref<SceneObject> shootPositionsForAi;         // child k - 1 is worker k's shooting spot
+    Ref<PlatformTriggerSystem> shopCenter;
+    Ref<PlatformTriggerSystem> upgradeCenter;
+    Ref<PlatformTriggerSystem> ballSpawnCenter;
+    Ref<BallThrowerDisplay> _ballThrower;         // written by the pitching machine itself
+
+    void Start() override;
+};
+
+}  // namespace sp::game

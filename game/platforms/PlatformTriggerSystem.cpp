@@ -1,0 +1,228 @@
+#include "game/platforms/PlatformTriggerSystem.h"
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "engine/core/Engine.h"
+#include "engine/physics/Collider.h"
+#include "engine/ui/WorldBar.h"
+#include "engine/ui/WorldLabel.h"
+#include "game/balls/BallDisplay.h"
+#include "game/game_flow/Counters.h"
+#include "game/game_flow/GameManager.h"
+#include "game/game_flow/LevelManager.h"
+#include "game/game_flow/SaveKeys.h"
+#include "game/platforms/PlatformDisplay.h"
+#include "game/player/PlayerDisplay.h"
+
+namespace sp::game {
+
+namespace {
+
+bool Running() { return GameManager::instance && GameManager::instance->isGameRunning; }
+
+}  // namespace
+
+float PlatformTriggerSystem::PaidFraction(int paid, int price) {
+    if (price <= 0) return 1;
+    float fraction = (1.0f / static_cast<float>(price)) * static_cast<float>(paid);
+    return fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction);
+}
+
+void PlatformTriggerSystem::Start() {
+    // The area record may already have introduced itself; both ways find the same record.
+    if (!_platform) _platform = gameObject()->GetComponentInParent<PlatformDisplay>();
+    if (LevelManager::instance && LevelManager::instance->player)
+        _player = LevelManager::instance->player->GetComponent<PlayerDisplay>();
+
+    switch (triggerType) {
+        case TriggerType::BallSpawner: StartRoutine(BallSpawner()); break;
+        case TriggerType::BuyArea: {
+            // From the fifth area on, each area costs its number times the template price.
+            if (LevelManager::instance && LevelManager::instance->level > 3 && _platform)
+                myPrice = SaturatingMul(myPrice, _platform->platformNumber);
+            const int number = _platform ? _platform->platformNumber : 0;
+            takedMoney = engine().store().GetInt(keys::Numbered(keys::kTakedMoney, number));
+            PriceText();
+            break;
+        }
+        default: break;
+    }
+}
+
+void PlatformTriggerSystem::OnTriggerEnter(Collider& other) {
+    if (!Running()) return;
+    if (!other.gameObject()->CompareTag("Player")) return;
+    if (triggerType == TriggerType::Shop) Exchange();
+    if (triggerType == TriggerType::BuyArea) {
+        playerInside = true;
+        StartRoutine(TakeMoney());
+    }
+}
+
+void PlatformTriggerSystem::OnTriggerExit(Collider& other) {
+    if (triggerType == TriggerType::BuyArea && other.gameObject()->CompareTag("Player")) playerInside = false;
+}
+
+// ---- Ball spawner ----
+
+const Template* PlatformTriggerSystem::SpawnTemplate() const {
+    if (footBall) return footBallPrefab;
+    if (baseBall) return baseBallPrefab;
+    if (golf) return golfBallPrefab;
+    return basketBallPrefab;
+}
+
+Routine PlatformTriggerSystem::BallSpawner() {
+    co_await Seconds(kSpawnerStartSeconds);
+
+    // Slots: one per physics step, in child order.
+    for (int i = 0; ballSpawnPositions && i < ballSpawnPositions->transform.ChildCount(); ++i) {
+        ballSpawnPositionList.push_back(ballSpawnPositions->transform.GetChild(i)->gameObject());
+        co_await NextFixedStep();
+    }
+
+    // Nothing spawns before the start tap.
+    while (!Running()) co_await NextFixedStep();
+    co_await Seconds(kSpawnerStartSeconds);
+
+    // A bought shorter delay outlives restarts; a stored one below the floor is raised to it.
+    const int number = _platform ? _platform->platformNumber : 0;
+    delayCount = engine().store().GetInt(keys::Numbered(keys::kDelayCount, number));
+    if (delayCount > 0) ballSpawnDelay = engine().store().GetFloat(keys::Numbered(keys::kBallSpawnDelay, number));
+    if (ballSpawnDelay < minSpawnDelay) ballSpawnDelay = minSpawnDelay;
+
+    while (true) {
+        // Gate: a stopped game ends spawning for good.
+        if (!Running()) co_return;
+
+        // Room: wait a full delay when every slot holds a ball.
+        SceneObject* freeSlot = nullptr;
+        for (const auto& slot : ballSpawnPositionList)
+            if (slot && slot->transform.ChildCount() == 0) {
+                freeSlot = slot.get();
+                break;
+            }
+        const Template* recipe = SpawnTemplate();
+        if (!freeSlot || !recipe) {
+            co_await Seconds(ballSpawnDelay);
+            continue;
+        }
+
+        // Slide: the new ball rolls out of the machine, turning as it goes.
+        Ref<SceneObject> ball = scene().Instantiate(*recipe);
+        if (LevelManager::instance) LevelManager::instance->currentLevelObjectsList.push_back(ball);
+        auto* display = ball->GetComponent<BallDisplay>();
+        assert(display && "A ball template needs a BallDisplay on its root");
+        if (display) display->sourceTemplate = recipe;
+        if (ballStartPos) ball->transform.SetPosition(ballStartPos->transform.Position());
+        tweens().Rotate(ball->transform, ball->transform.Right() * 180.0f, kSlideSeconds);
+        if (ballFinishPos) {
+            co_await Until(tweens().Move(ball->transform, ballFinishPos->transform.Position(), kSlideSeconds));
+        } else {
+            co_await Seconds(kSlideSeconds);
+        }
+
+        // Park: a ball taken on its way in already sits in a carrier's stack, so it is not
+        // parked as well (that would show it in two places and list a carried ball).
+        const bool stillLoose = ball && ball->activeSelf() && !ball->transform.Parent();
+        freeSlot = nullptr;
+        for (const auto& slot : ballSpawnPositionList)
+            if (slot && slot->transform.ChildCount() == 0) {
+                freeSlot = slot.get();
+                break;
+            }
+        if (stillLoose && freeSlot && display) {
+            ball->transform.SetParent(&freeSlot->transform, true);
+            ball->transform.SetLocalPosition({0, kParkUp, -kParkBack});
+            display->_myPlatform = this;
+            display->spawnerBall = true;
+            ball->SetActive(true);
+            myBallList.push_back(ball);
+        }
+        co_await Seconds(ballSpawnDelay);
+    }
+}
+
+// ---- Shop ----
+
+void PlatformTriggerSystem::Exchange() {
+    if (!_player || _player->trophyCount <= 0) return;
+    PlayerDisplay& p = *_player;
+    if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(false, false));
+    // One trophy buys one free pile; the rest wait for a later visit.
+    int left = p.trophyCount;
+    for (const auto& pile : moneyList) {
+        if (left <= 0) break;
+        if (!pile || pile->activeSelf()) continue;
+        --left;
+        --p.trophyCount;
+        pile->SetActive(true);
+    }
+    p.WriteText();
+}
+
+// ---- Buy area ----
+
+void PlatformTriggerSystem::PriceText() {
+    StartRoutine(BuyAreaComplateChecker());
+    // What is still owed, shown positive even when the last step overpaid.
+    const int64_t owed = std::llabs(static_cast<int64_t>(myPrice) - takedMoney);
+    if (myPriceText) myPriceText->text = std::to_string(owed) + "$";
+    if (fillSlider) fillSlider->SetFill(PaidFraction(takedMoney, myPrice));
+}
+
+Routine PlatformTriggerSystem::BuyAreaComplateChecker() {
+    co_await Seconds(kBoughtCheckSeconds);
+    if (triggerType != TriggerType::BuyArea) co_return;
+    const int number = _platform ? _platform->platformNumber : 0;
+    complate = engine().store().GetInt(keys::Numbered(keys::kComplate, number));
+    if (complate > 0) gameObject()->SetActive(false);
+}
+
+Routine PlatformTriggerSystem::TakeMoney() {
+    co_await Seconds(kPayStartSeconds);
+    moneyExponent = 1;
+    co_await NextFixedStep();
+
+    if (fillSlider) fillSlider->SetFill(PaidFraction(takedMoney, myPrice));
+    if (_player && _player->moneyVfx) _player->moneyVfx->SetActive(true);
+    float stabilazier = 0;
+    const int number = _platform ? _platform->platformNumber : 0;
+
+    // Paying in: the step grows by one coin each time the ramp nears 1 (every 22 steps).
+    while (_player && _player->myMoney > 0 && playerInside && takedMoney < myPrice) {
+        PlayerDisplay& p = *_player;
+        stabilazier += (1 - stabilazier) * kPayRamp;
+        p.myMoney = SaturatingAdd(p.myMoney, -moneyExponent);
+        takedMoney = SaturatingAdd(takedMoney, moneyExponent);
+        if (stabilazier >= kPayRampGrow) {
+            moneyExponent = SaturatingAdd(moneyExponent, 1);
+            stabilazier = 0;
+        }
+        // The wallet stops at 0 even though the area took the whole step.
+        if (p.myMoney <= 0) p.myMoney = 0;
+        if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(false, false));
+        engine().store().SetInt(keys::Numbered(keys::kTakedMoney, number), takedMoney);
+        p.WriteText();
+        PriceText();
+        co_await Seconds(kPayStepSeconds);
+    }
+
+    // Paused or paid: the coins stop flowing; a paid area opens the next one.
+    moneyExponent = 1;
+    if (_player && _player->moneyVfx) _player->moneyVfx->SetActive(false);
+    if (takedMoney < myPrice) co_return;
+    complate = 1;
+    engine().store().SetInt(keys::Numbered(keys::kComplate, number), 1);
+    if (LevelManager* lm = LevelManager::instance) {
+        lm->IncreaseLevel();
+        lm->CallNewArea();
+    }
+    Log& out = log();
+    gameObject()->SetActive(false);
+    out.Info("Bought New Area");
+}
+
+}  // namespace sp::game

@@ -1,0 +1,137 @@
+// The player character: floating-joystick steering with a speed ramp, the run
+// and idle animations, the counters and their labels, the ball stack and its
+// capacity rule, shooting in a shooting zone, money pickup with a label pulse,
+// and the right hand's IK goal.
+#pragma once
+
+#include <vector>
+
+#include <glm/vec2.hpp>
+#include <glm/vec3.hpp>
+
+#include "engine/core/Script.h"
+
+namespace sp {
+class Animator;
+class Rigidbody;
+class WorldLabel;
+}  // namespace sp
+
+namespace sp::game {
+
+class AnimatorDisplay;
+class PlatformDisplay;
+
+class PlayerDisplay : public Script {
+public:
+    static constexpr float kRampStep = 0.05f;        // share of the way to full speed per held frame
+    static constexpr float kLabelPulseScale = 1.2f;  // money and trophy labels grow by this and back
+    static constexpr float kLabelPulseSeconds = 0.2f;
+    static constexpr float kFillerScale = 0.5f;        // a repaired slot's copy of the model ball
+    static constexpr float kGolfWindUpSeconds = 0.4f;  // club swing before the ball leaves
+    static constexpr float kGolfFollowSeconds = 0.5f;  // after the swing, before the next selection
+    static constexpr float kKickWindUpSeconds = 0.3f;  // run-up before the ball leaves the foot
+    static constexpr float kHandMoveSeconds = 0.2f;    // each of the two hand moves of a throw
+    static constexpr float kThrowAllowanceSeconds = 0.6f;  // taken off shootDelay after a throw
+
+    // Movement.
+    float movementSpeed = 6;     // units per second at full ramp
+    Ref<Animator> _animator;
+    Ref<Rigidbody> _rigidbody;   // never moved: movement goes straight to the transform
+    float sensitivity = 0.01f;   // drag scale; changes neither direction nor speed unless 0
+    bool waitInput = false;      // the upgrade panel is open: the update does nothing
+
+    // Stack and shooting (filled in by the stack, shooting and batting code).
+    std::vector<Ref<SceneObject>> ballPositionList;  // stack slots on the body
+    Ref<PlatformDisplay> _platform;                  // area whose zone the player shoots in
+    Ref<SceneObject> ballPosForFootball;
+    Ref<SceneObject> righthandPos;  // right-hand IK target, tweened between hand01 and hand02
+    Ref<SceneObject> trophyParent;  // floating trophy counter; follows the player as a root object
+    glm::vec3 trophyParentFollowOffset{0, 2.6f, 0};
+
+    // Counters.
+    int trophyCount = 0;
+    int myMoney = 0;
+    int maxBallStackCount = 0;  // capacity for the kind now carried
+
+    Ref<SceneObject> moneyVfx;            // shown by the buy area while it takes money
+    Ref<SceneObject> tutorialArrowFinder;  // stands on the player and points at tutorialTarget
+    Ref<SceneObject> tutorialTarget;
+    int ballIndex = 0;       // 0 none, 1 basketball, 2 football, 3 baseball, 4 golf
+    bool lookStore = false;  // the upgrade panel is open
+    Ref<AnimatorDisplay> _animatorDisplay;
+
+    Ref<SceneObject> baseBallBat;
+    Ref<SceneObject> baseBallShootPoint;
+    float shootDelay = 0.8f;  // seconds between two shots
+    Ref<SceneObject> ballHandPos;
+    Ref<SceneObject> footPos;  // right-foot IK target
+    bool ikOn = false;
+    bool ikOnFootBall = false;
+    Ref<SceneObject> hand01;
+    Ref<SceneObject> hand02;
+    Ref<SceneObject> ballPosForGolf;
+    Ref<SceneObject> golfStick;
+    int moneyIncreaseValue = 10;  // coins per money pile
+    Ref<WorldLabel> trophyText;   // the label in the floating trophy holder
+
+    int basketBallStackCount = 3;
+    int footBallStackCount = 3;
+    int baseBallStackCount = 3;
+    int golfBallStackCount = 3;
+    int baseStackCount = 3;  // capacity before any stack upgrade
+    int maxStackCount = 8;   // highest capacity upgrades can reach
+
+    void OnCreate() override;
+    void Start() override;
+    void Update() override;
+    void OnTriggerEnter(Collider& other) override;
+    void OnTriggerExit(Collider& other) override;
+    void OnAnimatorIK(int layer) override;
+
+    void Run();
+    void FingerUp() { Idle(); }
+    void WriteText();
+    void CheckBallType();
+    // The label pulse, run as a routine of the player.
+    Routine ShakeEffect(Ref<SceneObject> label);
+    // Launches the ball of the slot chosen last (also reached by animation events).
+    void SendBall();
+
+    // Stack reads, also used by the automation. Heights are world Y; ties go to list order.
+    int ShownSlotCount() const;
+    SceneObject* HighestLoadedSlot() const;
+
+    // Read by the automation.
+    bool IsRunAnimationOn() const { return run; }
+    bool IsShooting() const { return shooting; }
+    bool IsInShootLoop() const { return inArea; }
+    float SpeedRamp() const { return speedStabilazier; }
+
+private:
+    void Idle();
+    void FingerDown();
+    void FingerDrag();
+    void CollectMoney(SceneObject& pile);
+    Routine SendShoot(Ref<SceneObject> zone);
+    void ExitShoot();
+    void BallIndexChecker();
+    void EmptyBallFiller();
+    void HideShotProps();
+
+    glm::vec2 firstMousePosition{0};  // pointer at the press, pixels
+    glm::vec2 lastMousePosition{0};
+    glm::vec2 deltaMousePosition{0};
+    glm::vec2 movementVector{0};      // unit drag direction, zero for no drag
+    float speedStabilazier = 0;       // speed ramp 0..1
+    bool run = false;                 // "Run" fired and not yet ended
+    bool inBallShootArea = false;     // standing in a batting zone
+    bool inThrower = false;           // standing in a hand-over zone
+    bool inArea = false;              // a shooting loop is running
+    bool shooting = false;            // a shot or swing is under way
+    bool effect = false;              // a label pulse is running
+    Ref<SceneObject> targetBall;          // the slot chosen by the last selection
+    Ref<SceneObject> footballShootTarget;  // the aim point of the current kick
+};
+
+}  // namespace sp::game
