@@ -6,6 +6,8 @@
 #include "engine/core/Engine.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
+#include "engine/ui/WorldBar.h"
+#include "engine/ui/WorldLabel.h"
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
@@ -81,6 +83,41 @@ constexpr const char* kPlaces[] = {"spawner", "zone", "shop", "upgrade", "buy", 
 
 nlohmann::json Xz(glm::vec3 p) { return {{"x", p.x}, {"z", p.z}}; }
 
+// The station of an area's record by kind, or null.
+PlatformTriggerSystem* StationOf(PlatformDisplay& record, TriggerType type) {
+    SceneObject* at = Station(*record.gameObject(), type);
+    return at ? at->GetComponent<PlatformTriggerSystem>() : nullptr;
+}
+
+nlohmann::json SpawnerState(PlatformDisplay& record) {
+    PlatformTriggerSystem* s = StationOf(record, TriggerType::BallSpawner);
+    if (!s) return nullptr;
+    int waiting = 0, listed = 0;
+    for (const auto& slot : s->ballSpawnPositionList) waiting += slot && slot->transform.ChildCount() > 0;
+    for (const auto& ball : s->myBallList) listed += ball && ball->activeSelf();
+    return {{"slots", s->ballSpawnPositionList.size()}, {"waiting", waiting}, {"listed", listed},
+            {"delay", s->ballSpawnDelay}};
+}
+
+nlohmann::json ShopState(PlatformDisplay& record) {
+    PlatformTriggerSystem* s = StationOf(record, TriggerType::Shop);
+    if (!s) return nullptr;
+    int piles = 0;
+    for (const auto& pile : s->moneyList) piles += pile && pile->activeSelf();
+    return {{"piles", piles}};
+}
+
+nlohmann::json BuyState(PlatformDisplay& record) {
+    // The buy area hides itself once bought, so look at inactive stations too.
+    PlatformTriggerSystem* s = StationOf(record, TriggerType::BuyArea);
+    if (!s) return nullptr;
+    return {{"active", s->gameObject()->activeInHierarchy()},
+            {"price", s->myPrice},
+            {"paid", s->takedMoney},
+            {"label", s->myPriceText ? s->myPriceText->text : std::string()},
+            {"fill", s->fillSlider ? s->fillSlider->fill() : 0.0f}};
+}
+
 game::PlayerDisplay* Player() {
     if (!LevelManager::instance || !LevelManager::instance->player) return nullptr;
     return LevelManager::instance->player->GetComponent<game::PlayerDisplay>();
@@ -151,10 +188,10 @@ void GameHost::DescribeState(nlohmann::json& state) {
                          {"z", area.transform.Position().z},
                          {"scale", area.transform.LocalScale().x},
                          {"places", places},
-                         {"spawner", nullptr},
-                         {"shop", nullptr},
+                         {"spawner", SpawnerState(*record)},
+                         {"shop", ShopState(*record)},
                          {"upgrade", nullptr},
-                         {"buy", nullptr},
+                         {"buy", BuyState(*record)},
                          {"thrower", nullptr},
                          {"workers", nullptr}});
     }

@@ -95,6 +95,8 @@ void RegisterPlayer(ComponentRegistry& r) {
         p.maxStackCount = f.Int("maxStackCount");
         p.basketBallStackCount = p.footBallStackCount = p.baseBallStackCount = p.golfBallStackCount =
             p.baseStackCount;
+        // The first pickup is tested against this, before any sport's capacity is adopted.
+        p.maxBallStackCount = f.Int("maxBallStackCount", p.baseStackCount);
     });
 }
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <chrono>
+#include <cstdio>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -55,6 +57,11 @@ glm::vec3 CameraTarget(const Camera& camera) {
     }
     glm::vec3 ahead = position + forward * 20.0f;
     return {ahead.x, 0, ahead.z};
+}
+
+bool IsGroundPattern(PatternId p) {
+    return p == PatternId::Grass || p == PatternId::Court || p == PatternId::Sand || p == PatternId::Turf ||
+           p == PatternId::Dirt;
 }
 
 void SetMatrix(GLint location, const glm::mat4& m) {
@@ -143,14 +150,21 @@ bool SceneRenderer::Init(std::string& error) {
     return true;
 }
 
+double gScene[8]; int gSceneN; double gTris;
+static double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
+    double t0 = Now();
     stats_ = {};
     Camera* camera = Camera::Main(engine);
     glViewport(0, 0, viewport.x, viewport.y);
     glDepthMask(GL_TRUE);
-    glClearColor(0.55f, 0.75f, 0.95f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    if (!camera || viewport.x <= 0 || viewport.y <= 0) return;
+    if (!camera || viewport.x <= 0 || viewport.y <= 0) {
+        glClearColor(0.55f, 0.75f, 0.95f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        return;
+    }
+    // Depth only: the sky later covers every pixel the meshes leave, so a colour clear is wasted fill.
+    glClear(GL_DEPTH_BUFFER_BIT);
 
     // Views: the camera's, and the sun's box around what the camera looks at.
     float aspect = static_cast<float>(viewport.x) / static_cast<float>(viewport.y);
@@ -180,14 +194,18 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     fogColour_ = bottom;
     fogRange_ = {std::min(45.0f, camera->farClip * 0.3f), std::min(140.0f, camera->farClip)};
 
+    glFinish(); double t1 = Now();
     CollectMeshes(engine, viewProj, lightViewProj);
     UploadInstances();
+    glFinish(); double t2 = Now();
     DrawShadowMap(lightViewProj);
+    glFinish(); double t3 = Now();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, viewport.x, viewport.y);
     glm::vec3 cameraPosition = camera->transform().Position();
     DrawMeshes(viewProj, lightViewProj, cameraPosition, false);
+    glFinish(); double t4 = Now();
     skyProgram_.Use();
     SetVec3(skyProgram_.Uniform("uTop"), top);
     SetVec3(skyProgram_.Uniform("uBottom"), bottom);
@@ -200,10 +218,14 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     ++stats_.drawCalls;
 
     glDepthMask(GL_TRUE);
+    glFinish(); double t5 = Now();
     DrawMeshes(viewProj, lightViewProj, cameraPosition, true);
     DrawRibbonsAndParticles(engine, viewProj, cameraPosition, camera->transform().Right(),
                             camera->transform().Up());
     glBindVertexArray(0);
+    glFinish(); double t6 = Now();
+    gScene[0] += t1 - t0; gScene[1] += t2 - t1; gScene[2] += t3 - t2; gScene[3] += t4 - t3; gScene[4] += t5 - t4; gScene[5] += t6 - t5; gScene[6] += stats_.drawCalls; gScene[7] += stats_.instances; gSceneN++;
+    if (gSceneN % 200 == 0) { std::fprintf(stderr, "SCENE clear %.2f collect %.2f shadow %.2f opaque %.2f sky %.2f rest %.2f draws %.1f inst %.1f culled %d tris/frame %.0f\n", gScene[0]*1000/gSceneN, gScene[1]*1000/gSceneN, gScene[2]*1000/gSceneN, gScene[3]*1000/gSceneN, gScene[4]*1000/gSceneN, gScene[5]*1000/gSceneN, gScene[6]/gSceneN, gScene[7]/gSceneN, stats_.culled, gTris/gSceneN); }
 }
 
 void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj) {
@@ -223,14 +245,16 @@ void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, con
                                 glm::length(glm::vec3(model[2]))});
         glm::vec3 centre(model[3]);
         float radius = mesh->boundingRadius * scale;
+        PatternId pattern =
+            r->material.pattern.empty() ? mesh->defaultPattern : PatternFromName(r->material.pattern);
+        // Floors lie on the ground: their shadow falls on nothing, yet they would fill the whole map.
         bool seen = view.Sees(centre, radius);
-        bool casts = r->castShadows && r->material.colour.w > 0.5f && light.Sees(centre, radius);
+        bool casts = r->castShadows && !IsGroundPattern(pattern) && r->material.colour.w > 0.5f &&
+                     light.Sees(centre, radius);
         if (!seen && !casts) {
             ++stats_.culled;
             continue;
         }
-        PatternId pattern =
-            r->material.pattern.empty() ? mesh->defaultPattern : PatternFromName(r->material.pattern);
         BucketKey key{mesh, static_cast<int>(pattern), r->material.colour, r->material.emission,
                       r->receiveShadows};
         Bucket& bucket = buckets_[key];
@@ -354,6 +378,7 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::mat4& light
         glDrawElementsInstanced(GL_TRIANGLES, key->mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(bucket->visible.size()));
         ++stats_.drawCalls;
+        gTris += key->mesh->indexCount / 3.0 * bucket->visible.size();
         stats_.instances += static_cast<int>(bucket->visible.size());
     }
     glDepthMask(GL_TRUE);

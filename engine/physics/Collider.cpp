@@ -59,7 +59,7 @@ void Collider::BecameDormant() {
     if (world_ && id_ != 0) world_->Unregister(*this, false);
 }
 
-const std::vector<Script*>& Collider::Scripts() {
+bool Collider::RefreshScripts() {
     const auto& components = gameObject()->components();
     if (components.size() != scannedComponents_) {
         scripts_.clear();
@@ -67,7 +67,7 @@ const std::vector<Script*>& Collider::Scripts() {
             if (auto* s = dynamic_cast<Script*>(c.get())) scripts_.push_back(s);
         scannedComponents_ = components.size();
     }
-    return scripts_;
+    return !scripts_.empty();
 }
 
 }  // namespace sp

@@ -77,8 +77,8 @@ private:
 
     void BecameLive() override;
     void BecameDormant() override;
-    // The scripts of this object, rescanned only when its component list has grown.
-    const std::vector<Script*>& Scripts();
+    // Rescans the object's scripts if its component list changed since; returns whether it has any.
+    bool RefreshScripts();
 
     // What the world built this collider from; any difference at a step rebuilds it.
     struct Built {

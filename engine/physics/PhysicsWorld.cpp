@@ -311,7 +311,14 @@ void PhysicsWorld::Detach(Collider& c) {
     BulletObject& b = *c.bullet_;
     if (b.inWorld) world_->removeCollisionObject(b.object.get());
     if (b.leaf) triggerTree_->remove(b.leaf);
-    if (c.body_ && c.body_->bodyCollider_ == &c) c.body_->bodyCollider_ = nullptr;
+    if (c.body_ && c.body_->bodyCollider_ == &c) {
+        if (b.IsDynamic()) {
+            c.body_->handoffLinear_ = ToGlm(b.rigid->getLinearVelocity());
+            c.body_->handoffAngular_ = ToGlm(b.rigid->getAngularVelocity());
+            c.body_->handoffStep_ = step_;
+        }
+        c.body_->bodyCollider_ = nullptr;
+    }
     c.body_ = nullptr;
     c.bullet_.reset();
 }
@@ -321,16 +328,19 @@ void PhysicsWorld::Build(Collider& c) {
     assert(object.layer >= 0 && object.layer < Scene::kMaxLayers &&
            "Object layer out of range: use SetLayer(name)");
 
-    // A dynamic body rebuilt for new settings keeps moving as it did.
-    btVector3 linear(0, 0, 0), angular(0, 0, 0);
-    bool keepMotion = c.bullet_ && c.bullet_->IsDynamic();
-    if (keepMotion) {
-        linear = c.bullet_->rigid->getLinearVelocity();
-        angular = c.bullet_->rigid->getAngularVelocity();
-    }
+    // A dynamic body keeps moving as it did when rebuilt for new settings, or when its shape passes
+    // to another collider of the object (whether that one is taken down before or after).
     Detach(c);
-
     Rigidbody* rb = ChooseBodyCollider(object) == &c ? object.GetComponent<Rigidbody>() : nullptr;
+    btVector3 linear(0, 0, 0), angular(0, 0, 0);
+    if (rb && rb->bodyCollider_ && rb->bodyCollider_->bullet_ && rb->bodyCollider_->bullet_->IsDynamic()) {
+        linear = rb->bodyCollider_->bullet_->rigid->getLinearVelocity();
+        angular = rb->bodyCollider_->bullet_->rigid->getAngularVelocity();
+    } else if (rb && rb->handoffStep_ == step_) {
+        linear = ToBt(rb->handoffLinear_);
+        angular = ToBt(rb->handoffAngular_);
+    }
+
     c.built_ = c.Settings(rb);
     c.syncedLayer_ = object.layer;
     const glm::mat4& world = c.transform().LocalToWorld();
@@ -393,6 +403,7 @@ void PhysicsWorld::Build(Collider& c) {
         b->rigid->setAngularVelocity(angular);
     }
     c.bullet_ = std::move(b);
+    slots_[c.slot_].listens = c.RefreshScripts();
     MarkMoved(c);
     if (object.GetComponent<Rigidbody>()) RefreshRoles(object);
 }
@@ -494,6 +505,9 @@ void PhysicsWorld::SyncFromScene() {
             Build(c);
             continue;
         }
+        // Scripts added since the last step hear this step's contacts.
+        if (c.gameObject()->components().size() != c.scannedComponents_)
+            slots_[c.slot_].listens = c.RefreshScripts();
         int layer = c.gameObject()->layer;
         if (layer != c.syncedLayer_) {
             assert(layer >= 0 && layer < Scene::kMaxLayers &&
@@ -622,11 +636,14 @@ void PhysicsWorld::DiffPairs() {
             kind,     t.slotA, static_cast<uint32_t>(t.key >> 32), t.slotB, static_cast<uint32_t>(t.key),
             t.contact};
     };
+    // Pairs whose objects have no scripts change state silently.
+    auto heard = [this](const Touch& t) { return Listens(t.slotA) || Listens(t.slotB); };
     auto ended = [&](const Touch& t) {
-        if (t.trigger) exits_.push_back(event(EventKind::TriggerExit, t));
+        if (t.trigger && heard(t)) exits_.push_back(event(EventKind::TriggerExit, t));
     };
     auto began = [&](const Touch& t) {
-        enters_.push_back(event(t.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, t));
+        if (heard(t))
+            enters_.push_back(event(t.trigger ? EventKind::TriggerEnter : EventKind::CollisionEnter, t));
     };
 
     // Both lists are sorted: one merge finds what began, went on and ended.
@@ -642,7 +659,7 @@ void PhysicsWorld::DiffPairs() {
             if (was.trigger != now.trigger) {
                 ended(was);
                 began(now);
-            } else if (now.trigger) {
+            } else if (now.trigger && heard(now)) {
                 stays_.push_back(event(EventKind::TriggerStay, now));
             }
         }
@@ -660,10 +677,12 @@ void PhysicsWorld::DeliverEvents(const std::vector<Event>& events) {
 
 void PhysicsWorld::Send(const Event& e, bool toA) {
     // Ended when either side went dormant (or was destroyed) since the step, even if it came back.
-    if (!StillValid(e)) return;
-    Collider& self = *slots_[toA ? e.slotA : e.slotB].collider;
+    uint32_t selfSlot = toA ? e.slotA : e.slotB;
+    if (!StillValid(e) || !Listens(selfSlot)) return;
+    Collider& self = *slots_[selfSlot].collider;
     Collider& other = *slots_[toA ? e.slotB : e.slotA].collider;
-    const std::vector<Script*>& scripts = self.Scripts();
+    // Scripts added by this pass's callbacks wait for the next step (see Collider.h).
+    const std::vector<Script*>& scripts = self.scripts_;
     for (size_t i = 0; i < scripts.size(); ++i) {
         if (i > 0 && !StillValid(e)) return;  // an earlier callback ended the pair
         Script* s = scripts[i];

@@ -80,6 +80,7 @@ private:
         Collider* collider = nullptr;
         uint32_t id = 0;         // the collider's id, 0 while free
         uint64_t movedStep = 0;  // last step whose contact tests must look at it afresh
+        bool listens = false;    // its object has scripts (checked at each step, before delivery)
     };
     // A pair touching after a step, named by slots; A is the side with the lower collider id.
     struct Touch {
@@ -128,6 +129,7 @@ private:
     void DiffPairs();
     void DeliverEvents(const std::vector<Event>& events);
     void Send(const Event& event, bool toA);
+    bool Listens(uint32_t slot) const { return slots_[slot].listens; }
     bool StillValid(const Event& event) const {
         return slots_[event.slotA].id == event.idA && slots_[event.slotB].id == event.idB;
     }

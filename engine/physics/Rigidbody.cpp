@@ -27,6 +27,7 @@ btRigidBody* Rigidbody::BuiltBody() const {
 }
 
 btRigidBody* Rigidbody::Body() {
+    // A collider just added is built first, so that what the game does next lands on its body.
     if (!bodyCollider_)
         if (auto* collider = gameObject()->GetComponent<Collider>(); collider && collider->world_)
             collider->world_->FlushPending();
@@ -36,8 +37,8 @@ btRigidBody* Rigidbody::Body() {
 void Rigidbody::SetKinematic(bool kinematic) {
     if (kinematic_ == kinematic) return;
     kinematic_ = kinematic;
-    // Not built yet: the build reads the switch.
-    if (BuiltBody()) bodyCollider_->world_->ApplyKinematic(*bodyCollider_, kinematic);
+    // A body built just now already reads the switch; ApplyKinematic then has nothing to do.
+    if (Body()) bodyCollider_->world_->ApplyKinematic(*bodyCollider_, kinematic);
 }
 
 glm::vec3 Rigidbody::Velocity() const {

@@ -4,6 +4,8 @@
 // on the object (else its first trigger); without any Collider a Rigidbody does nothing.
 #pragma once
 
+#include <cstdint>
+
 #include <glm/vec3.hpp>
 
 #include "engine/core/Component.h"
@@ -63,6 +65,11 @@ private:
 
     bool kinematic_ = false;
     Collider* bodyCollider_ = nullptr;  // the collider that carries this body, set by the world
+    // The motion of a dynamic body whose collider was just taken down, for the collider that takes
+    // over within the same step.
+    glm::vec3 handoffLinear_{0};
+    glm::vec3 handoffAngular_{0};
+    uint64_t handoffStep_ = 0;
 };
 
 }  // namespace sp

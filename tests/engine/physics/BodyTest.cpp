@@ -246,6 +246,44 @@ TEST_F(BodyTest, ShapeAndScaleChangesAtRunTimeResizeTheBody) {
     EXPECT_NEAR(ball->transform().Position().y, 1.5f, 0.02f);
 }
 
+// A ball as the game builds it: a pickup trigger, a solid sphere switched on when it is thrown and
+// a kinematic body. The body's shape passes to the solid with the throw's velocity, in either order.
+TEST_F(BodyTest, ThrownBallHandsItsBodyToTheSolidSphereWithItsVelocity) {
+    for (bool solidFirst : {true, false}) {
+        SceneObject* ball = scene.CreateObject(solidFirst ? "solidFirst" : "throwFirst");
+        ball->transform.SetPosition({0, 5, solidFirst ? 0.0f : 10.0f});
+        auto* pickup = ball->AddComponent<SphereCollider>();
+        pickup->isTrigger = true;
+        pickup->radius = 1;
+        auto* solid = ball->AddComponent<SphereCollider>();
+        solid->radius = 0.25f;
+        solid->SetEnabled(false);
+        auto* rb = ball->AddComponent<Rigidbody>();
+        rb->SetKinematic(true);
+        rb->useGravity = false;
+        Steps(2);
+        EXPECT_EQ(pickup->attachedRigidbody(), rb) << "with no solid, the trigger carries the body";
+
+        auto enable = [&] { solid->SetEnabled(true); };
+        auto thrown = [&] {
+            rb->SetKinematic(false);
+            rb->SetVelocity({2, 0, 0});
+        };
+        if (solidFirst) {
+            enable();
+            thrown();
+        } else {
+            thrown();
+            enable();
+        }
+        Steps(25);
+        EXPECT_EQ(solid->attachedRigidbody(), rb);
+        EXPECT_EQ(pickup->attachedRigidbody(), nullptr);
+        EXPECT_NEAR(ball->transform.Position().x, 1, 0.01f) << ball->name;
+        EXPECT_NEAR(rb->Velocity().x, 2, 0.01f) << ball->name;
+    }
+}
+
 TEST_F(BodyTest, GravityCanBeTurnedOffPerBodyAndChangedForTheWorld) {
     Collider* floating = Sphere("floating", {0, 5, 0}, 0.25f, Body::Dynamic);
     BodyOf(floating)->useGravity = false;

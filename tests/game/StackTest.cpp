@@ -1,0 +1,144 @@
+// The player's ball stack: which slot a ball fills, the capacity and kind rules
+// of a pickup, which ball leaves first, and the repair of slots that lost their ball.
+#include <gtest/gtest.h>
+
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
+#include "game/balls/BallDisplay.h"
+#include "game/platforms/PlatformTriggerSystem.h"
+#include "tests/game/GameFixture.h"
+
+namespace sp::game::testing {
+namespace {
+
+class StackTest : public ::testing::Test, public GameFixture {
+protected:
+    void SetUp() override {
+        for (int sport = 0; sport < 4; ++sport)
+            balls.push_back(Template{"Ball", true, [sport](SceneObject& root) {
+                root.tag = "Basketball";
+                for (const char* mesh : {"basketball", "football", "baseball", "golfball"}) {
+                    SceneObject* model = root.scene().CreateObject(mesh, &root.transform, false);
+                    model->AddComponent<MeshRenderer>()->mesh = mesh;
+                }
+                root.AddComponent<Rigidbody>()->SetKinematic(true);
+                root.AddComponent<BallDisplay>()->ball = static_cast<SportKind>(sport);
+            }});
+        Build();
+        Frames(1);
+        player = Player();
+        ASSERT_TRUE(player);
+        player->maxBallStackCount = 3;
+        player->basketBallStackCount = 4;
+        player->footBallStackCount = 5;
+        // Slots out of height order, so list order and height order differ.
+        for (float height : {3.0f, 1.0f, 4.0f, 2.0f, 6.0f, 5.0f}) {
+            SceneObject* slot = engine.scene().CreateObject("Slot", &player->transform(), false);
+            slot->transform.SetLocalPosition({0, height, 0});
+            slot->AddComponent<MeshRenderer>();
+            player->ballPositionList.push_back(slot);
+        }
+        spawner = engine.scene().CreateObject("Spawner")->AddComponent<PlatformTriggerSystem>();
+        spawner->triggerType = TriggerType::Shop;  // only its list is used here
+    }
+
+    // A ball of `sport` waiting at the spawner, listed there.
+    BallDisplay* Ball(SportKind sport) {
+        SceneObject* o = engine.scene().Instantiate(balls[static_cast<size_t>(sport)]);
+        auto* b = o->GetComponent<BallDisplay>();
+        b->_player = player;
+        b->_myPlatform = spawner;
+        b->spawnerBall = true;
+        b->sourceTemplate = &balls[static_cast<size_t>(sport)];
+        spawner->myBallList.push_back(o);
+        return b;
+    }
+    float HeightOf(const BallDisplay* b) const { return b->transform().Parent()->LocalPosition().y; }
+    bool Listed(const BallDisplay* b) const {
+        for (const auto& e : spawner->myBallList)
+            if (e.get() == b->gameObject()) return true;
+        return false;
+    }
+
+    std::vector<Template> balls;
+    PlayerDisplay* player = nullptr;
+    PlatformTriggerSystem* spawner = nullptr;
+};
+
+TEST_F(StackTest, BallsFillTheLowestFreeSlotsAndTheTopOneLeavesFirst) {
+    std::vector<BallDisplay*> taken;
+    for (int i = 0; i < 4; ++i) {
+        taken.push_back(Ball(SportKind::Basketball));
+        taken.back()->CollectEffect(true, nullptr);
+    }
+    for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(HeightOf(taken[static_cast<size_t>(i)]), 1.0f + i);
+    EXPECT_EQ(player->ShownSlotCount(), 4);
+    SceneObject* top = player->HighestLoadedSlot();
+    ASSERT_TRUE(top);
+    EXPECT_FLOAT_EQ(top->transform.LocalPosition().y, 4.0f);
+
+    // A carried ball waits hidden inside its slot, which shows its model at stack scale.
+    const BallDisplay* first = taken[0];
+    SceneObject* slot = first->transform().Parent()->gameObject();
+    EXPECT_FALSE(first->gameObject()->activeSelf());
+    EXPECT_FALSE(first->collected) << "hiding a ball clears collected";
+    EXPECT_TRUE(first->playerBall);
+    EXPECT_EQ(slot->GetComponent<MeshRenderer>()->mesh, "basketball");
+    EXPECT_FLOAT_EQ(slot->transform.LocalScale().x, BallDisplay::kStackSlotScale);
+    EXPECT_EQ(first->gameObject()->layer, engine.scene().Layer("Ball"));
+    EXPECT_TRUE(Listed(first)) << "a taken ball stays listed until it retires";
+}
+
+TEST_F(StackTest, TheFirstBallIsTestedAgainstTheCapacityInForceThenTheSportsOwn) {
+    // Template capacity 3, football capacity 5: the first football adopts 5.
+    for (int i = 0; i < 6; ++i) Ball(SportKind::Football)->CollectEffect(true, nullptr);
+    EXPECT_EQ(player->ballIndex, 2);
+    EXPECT_EQ(player->maxBallStackCount, 5);
+    EXPECT_EQ(player->ShownSlotCount(), 5);
+}
+
+TEST_F(StackTest, AFullStackRefusesTheBallWhichStaysParkedButIsDelisted) {
+    player->maxBallStackCount = 1;
+    player->basketBallStackCount = 1;
+    Ball(SportKind::Basketball)->CollectEffect(true, nullptr);
+    BallDisplay* refused = Ball(SportKind::Basketball);
+    refused->CollectEffect(true, nullptr);
+    EXPECT_EQ(player->ShownSlotCount(), 1);
+    EXPECT_TRUE(refused->gameObject()->activeSelf());
+    EXPECT_EQ(refused->transform().Parent(), nullptr);
+    EXPECT_FALSE(Listed(refused));
+}
+
+TEST_F(StackTest, AnotherSportIsRefusedUntilTheStackIsEmptiedAndChecked) {
+    Ball(SportKind::Football)->CollectEffect(true, nullptr);
+    BallDisplay* basket = Ball(SportKind::Basketball);
+    basket->CollectEffect(true, nullptr);
+    EXPECT_EQ(player->ShownSlotCount(), 1);
+    EXPECT_TRUE(basket->gameObject()->activeSelf());
+    EXPECT_TRUE(Listed(basket)) << "a kind mismatch changes nothing at all";
+
+    // Emptied some other way: the kind stays until the checker runs (at the end of shooting).
+    for (const auto& slot : player->ballPositionList) slot->SetActive(false);
+    basket->CollectEffect(true, nullptr);
+    EXPECT_TRUE(basket->gameObject()->activeSelf());
+}
+
+TEST_F(StackTest, ABallInFlightIsNotTaken) {
+    BallDisplay* b = Ball(SportKind::Basketball);
+    b->collected = true;
+    b->CollectEffect(true, nullptr);
+    EXPECT_EQ(player->ShownSlotCount(), 0);
+    EXPECT_EQ(player->ballIndex, 0);
+}
+
+TEST_F(StackTest, ABaseballAndItsSlotShowAtUnitSize) {
+    player->baseBallStackCount = 3;
+    BallDisplay* b = Ball(SportKind::Baseball);
+    b->CollectEffect(true, nullptr);
+    EXPECT_FLOAT_EQ(b->transform().Parent()->LocalScale().x, 1.0f);
+    EXPECT_FLOAT_EQ(b->transform().LocalScale().x, 1.0f);
+}
+
+}  // namespace
+}  // namespace sp::game::testing
