@@ -278,17 +278,10 @@ bool FrontEnd::PollEvents(Engine& engine) {
     return !s.closed;
 }
 
-static double gProf[8]; static int gProfN;
 void FrontEnd::Render(Engine& engine) {
     UpdateScreenSize(engine);
-    Uint64 a = SDL_GetPerformanceCounter();
     scene_->Draw(engine, impl_->drawable);
-    glFinish();
-    Uint64 b = SDL_GetPerformanceCounter();
     ui_->Draw(engine, impl_->drawable);
-    glFinish();
-    Uint64 c = SDL_GetPerformanceCounter();
-    gProf[1] += ElapsedSeconds(a, b); gProf[2] += ElapsedSeconds(b, c); gProfN++;
 }
 
 bool FrontEnd::DrawAndPoll(Engine& engine) {
@@ -297,11 +290,8 @@ bool FrontEnd::DrawAndPoll(Engine& engine) {
         engine.ApplicationQuit();
         return false;
     }
-    if (impl_->lastPresent) gProf[0] += ElapsedSeconds(impl_->lastPresent, start);
     Render(engine);
-    Uint64 sw = SDL_GetPerformanceCounter();
     SDL_GL_SwapWindow(impl_->window);
-    gProf[3] += ElapsedSeconds(sw, SDL_GetPerformanceCounter());
     if (options_.frameStats && impl_->lastPresent && frameMs_.size() < kMaxFrameSamples) {
         Uint64 now = SDL_GetPerformanceCounter();
         frameMs_.push_back(static_cast<float>(ElapsedSeconds(impl_->lastPresent, now) * 1000));
@@ -380,7 +370,6 @@ void FrontEnd::PrintFrameStats(FILE* out) {
         std::fprintf(out, "%s: %zu frames, p50 %.2f ms, p99 %.2f ms, worst %.2f ms\n", what, ms.size(),
                      at(0.5), at(0.99), ms.back());
     };
-    std::fprintf(out, "PROF engine %.2f scene %.2f ui %.2f swap %.2f ms (n=%d)\n", gProf[0]*1000/gProfN, gProf[1]*1000/gProfN, gProf[2]*1000/gProfN, gProf[3]*1000/gProfN, gProfN);
     report("frame time", frameMs_);
     report("frame work (without the frame cap)", workMs_);
 }

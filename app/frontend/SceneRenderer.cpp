@@ -4,8 +4,6 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <chrono>
-#include <cstdio>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -150,21 +148,14 @@ bool SceneRenderer::Init(std::string& error) {
     return true;
 }
 
-double gScene[8]; int gSceneN; double gTris;
-static double Now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
-    double t0 = Now();
     stats_ = {};
     Camera* camera = Camera::Main(engine);
     glViewport(0, 0, viewport.x, viewport.y);
     glDepthMask(GL_TRUE);
-    if (!camera || viewport.x <= 0 || viewport.y <= 0) {
-        glClearColor(0.55f, 0.75f, 0.95f, 1);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        return;
-    }
-    // Depth only: the sky later covers every pixel the meshes leave, so a colour clear is wasted fill.
-    glClear(GL_DEPTH_BUFFER_BIT);
+    glClearColor(0.55f, 0.75f, 0.95f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!camera || viewport.x <= 0 || viewport.y <= 0) return;
 
     // Views: the camera's, and the sun's box around what the camera looks at.
     float aspect = static_cast<float>(viewport.x) / static_cast<float>(viewport.y);
@@ -194,18 +185,14 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     fogColour_ = bottom;
     fogRange_ = {std::min(45.0f, camera->farClip * 0.3f), std::min(140.0f, camera->farClip)};
 
-    glFinish(); double t1 = Now();
     CollectMeshes(engine, viewProj, lightViewProj);
     UploadInstances();
-    glFinish(); double t2 = Now();
     DrawShadowMap(lightViewProj);
-    glFinish(); double t3 = Now();
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, viewport.x, viewport.y);
     glm::vec3 cameraPosition = camera->transform().Position();
     DrawMeshes(viewProj, lightViewProj, cameraPosition, false);
-    glFinish(); double t4 = Now();
     skyProgram_.Use();
     SetVec3(skyProgram_.Uniform("uTop"), top);
     SetVec3(skyProgram_.Uniform("uBottom"), bottom);
@@ -218,14 +205,10 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     ++stats_.drawCalls;
 
     glDepthMask(GL_TRUE);
-    glFinish(); double t5 = Now();
     DrawMeshes(viewProj, lightViewProj, cameraPosition, true);
     DrawRibbonsAndParticles(engine, viewProj, cameraPosition, camera->transform().Right(),
                             camera->transform().Up());
     glBindVertexArray(0);
-    glFinish(); double t6 = Now();
-    gScene[0] += t1 - t0; gScene[1] += t2 - t1; gScene[2] += t3 - t2; gScene[3] += t4 - t3; gScene[4] += t5 - t4; gScene[5] += t6 - t5; gScene[6] += stats_.drawCalls; gScene[7] += stats_.instances; gSceneN++;
-    if (gSceneN % 200 == 0) { std::fprintf(stderr, "SCENE clear %.2f collect %.2f shadow %.2f opaque %.2f sky %.2f rest %.2f draws %.1f inst %.1f culled %d tris/frame %.0f\n", gScene[0]*1000/gSceneN, gScene[1]*1000/gSceneN, gScene[2]*1000/gSceneN, gScene[3]*1000/gSceneN, gScene[4]*1000/gSceneN, gScene[5]*1000/gSceneN, gScene[6]/gSceneN, gScene[7]/gSceneN, stats_.culled, gTris/gSceneN); }
 }
 
 void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj) {
@@ -378,7 +361,6 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::mat4& light
         glDrawElementsInstanced(GL_TRIANGLES, key->mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(bucket->visible.size()));
         ++stats_.drawCalls;
-        gTris += key->mesh->indexCount / 3.0 * bucket->visible.size();
         stats_.instances += static_cast<int>(bucket->visible.size());
     }
     glDepthMask(GL_TRUE);

@@ -31,15 +31,25 @@ namespace sp::shaders {
     "    }\n"                                                                                           \
     "}\n"
 
-const char* const kMeshVertex = SP_MODEL_PREAMBLE R"(
+// Interpolated inputs are a large share of a pixel's cost on software rasterisers, so a pattern
+// program carries only the local position and normal its pattern reads.
+#define SP_MESH_VARYINGS                                                             \
+    "#define SP_LOCAL ((PATTERN >= 1 && PATTERN <= 5) || PATTERN == 7 || PATTERN >= 11)\n" \
+    "#define SP_LOCAL_NORMAL (PATTERN >= 11)\n"
+
+const char* const kMeshVertex = SP_MODEL_PREAMBLE SP_MESH_VARYINGS R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec3 vColour;
+#if SP_LOCAL
 out vec3 vLocal;
+#endif
+#if SP_LOCAL_NORMAL
 out vec3 vLocalNormal;
-out vec4 vLight;
+#endif
+out vec3 vLight;  // the sun's projection is orthographic: no divide needed
 void main() {
     vec3 world;
     vec3 normal;
@@ -47,21 +57,33 @@ void main() {
     vWorld = world;
     vNormal = normal;
     vColour = aColour;
+#if SP_LOCAL
     vLocal = aPosition;
+#endif
+#if SP_LOCAL_NORMAL
     vLocalNormal = aNormal;
+#endif
     // Normal offset keeps lit faces from shadowing themselves.
-    vLight = uLightViewProj * vec4(world + normalize(normal) * 0.04, 1.0);
+    vLight = (uLightViewProj * vec4(world + normalize(normal) * 0.04, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
-const char* const kMeshFragment = R"(
+const char* const kMeshFragment = SP_MESH_VARYINGS R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec3 vColour;
+#if SP_LOCAL
 in vec3 vLocal;
+#else
+const vec3 vLocal = vec3(0.0);
+#endif
+#if SP_LOCAL_NORMAL
 in vec3 vLocalNormal;
-in vec4 vLight;
+#else
+const vec3 vLocalNormal = vec3(0.0);
+#endif
+in vec3 vLight;  // shadow-map coordinates, 0..1
 out vec4 fragColour;
 uniform vec4 uColour;
 uniform vec3 uEmission;
@@ -183,19 +205,18 @@ vec3 Pattern(vec3 base) {
 }
 
 float Shadow() {
-    vec3 p = vLight.xyz / vLight.w * 0.5 + 0.5;
+    vec3 p = vLight;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One hardware-filtered tap (2x2 PCF) plus a diagonal one: soft edges at half the cost of four.
-    float o = uShadowTexel * 0.7;
-    return 0.5 * (texture(uShadowMap, vec3(p.xy + vec2(-o, o), p.z)) +
-                  texture(uShadowMap, vec3(p.xy + vec2(o, -o), p.z)));
+    // One hardware-filtered tap: a 2x2 PCF whose bilinear weights already soften the edge.
+    return texture(uShadowMap, p);
 }
 
 void main() {
     vec3 albedo = Pattern(vColour * uColour.rgb);
     vec3 n = normalize(vNormal);
     float sun = max(dot(n, uSunDirection), 0.0);
-    float shadow = uReceiveShadows > 0.5 ? Shadow() : 1.0;
+    // Faces turned from the sun get no direct light, so their shadow lookup is skipped.
+    float shadow = uReceiveShadows > 0.5 && sun > 0.0 ? Shadow() : 1.0;
     vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
     // A soft wrap keeps the shadowed side from going flat.
     float wrap = max(dot(n, uSunDirection) * 0.5 + 0.5, 0.0) * 0.15;
@@ -281,5 +302,6 @@ void main() {
 )";
 
 #undef SP_MODEL_PREAMBLE
+#undef SP_MESH_VARYINGS
 
 }  // namespace sp::shaders
