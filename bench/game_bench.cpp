@@ -1,0 +1,67 @@
+// The whole game's simulated frame: the shipped content booted headless, play
+// started, spawners left to fill, then steady frames timed and their heap
+// allocations counted, for 1 and for 50 areas.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <filesystem>
+#include <new>
+#include <string>
+
+#include <unistd.h>
+
+#include "app/GameBoot.h"
+#include "engine/store/SqliteStore.h"
+#include "game/game_flow/CanvasManager.h"
+
+// malloc/free stand behind new/delete here on purpose; GCC cannot see they pair up.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+static std::atomic<long long> gAllocations{0};
+void* operator new(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+void BM_GameFrame(benchmark::State& state) {
+    const int areas = static_cast<int>(state.range(0));
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / ("sp-game-bench-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    {
+        sp::Log log;
+        sp::SqliteStore::Open(sp::ProgressPath(dir.string()), log)->SetInt("Level", areas - 1);
+    }
+    sp::BootOptions options;
+    options.dataDir = dir.string();
+    options.seed = 1;
+    auto game = sp::Game::Boot(options);
+    sp::Engine& engine = game->engine();
+    engine.Frame(1 / 60.0f);
+    sp::game::CanvasManager::instance->TapToPlayButtonClick();
+    for (int i = 0; i < 60 * 30; ++i) engine.Frame(1 / 60.0f);  // spawners fill up
+
+    long long before = gAllocations.load();
+    long long frames = 0;
+    for (auto _ : state) {
+        engine.Frame(1 / 60.0f);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+    state.counters["objects"] = static_cast<double>(engine.scene().ObjectCount());
+    game.reset();
+    fs::remove_all(dir);
+}
+BENCHMARK(BM_GameFrame)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
