@@ -14,24 +14,7 @@
 #include "engine/anim/HumanoidRig.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Script.h"
-
-// malloc/free stand behind new/delete here on purpose; GCC cannot see they pair up.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every operator new in this program counts here, so a benchmark can say how
-// many allocations an update made.
-static std::atomic<long long> gAllocations{0};
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+#include "tests/support/CountingAllocator.h"
 
 namespace sp {
 namespace {
@@ -70,9 +53,9 @@ void BM_AnimateCrowd(benchmark::State& state) {
     Crowd crowd(n);
     // Allocations over ten settled seconds, counted apart from the timing loop
     // so the benchmark library's own bookkeeping stays out of the figure.
-    const long long before = gAllocations.load();
+    const long long before = sp::counting::allocations.load();
     for (int i = 0; i < 600; ++i) crowd.system.Animate(1 / 60.0f);
-    const long long settled = gAllocations.load() - before;
+    const long long settled = sp::counting::allocations.load() - before;
 
     for (auto _ : state) crowd.system.Animate(1 / 60.0f);
     state.counters["ns_per_rig"] =

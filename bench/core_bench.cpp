@@ -8,20 +8,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/core/Script.h"
-
-// malloc/free stand behind new/delete here on purpose; GCC cannot see they pair up.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-// Every operator new in this program counts here, so a benchmark can say how
-// many allocations a frame made.
-static std::atomic<long long> gAllocations{0};
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/CountingAllocator.h"
 
 namespace sp {
 namespace {
@@ -85,13 +72,13 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
         engine.scene().CreateObject("c")->AddComponent<Counter>();
     }
     for (int i = 0; i < 120; ++i) engine.Frame(1 / 60.0f);  // settle
-    long long before = gAllocations.load();
+    long long before = sp::counting::allocations.load();
     long long frames = 0;
     for (auto _ : state) {
         engine.Frame(1 / 60.0f);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(sp::counting::allocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_IdleFrameAllocations);
 

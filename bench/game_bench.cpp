@@ -14,18 +14,7 @@
 #include "app/GameBoot.h"
 #include "engine/store/SqliteStore.h"
 #include "game/game_flow/CanvasManager.h"
-
-// malloc/free stand behind new/delete here on purpose; GCC cannot see they pair up.
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-
-static std::atomic<long long> gAllocations{0};
-void* operator new(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 
@@ -48,14 +37,14 @@ void BM_GameFrame(benchmark::State& state) {
     sp::game::CanvasManager::instance->TapToPlayButtonClick();
     for (int i = 0; i < 60 * 30; ++i) engine.Frame(1 / 60.0f);  // spawners fill up
 
-    long long before = gAllocations.load();
+    long long before = sp::counting::allocations.load();
     long long frames = 0;
     for (auto _ : state) {
         engine.Frame(1 / 60.0f);
         ++frames;
     }
     state.counters["allocs_per_frame"] =
-        static_cast<double>(gAllocations.load() - before) / static_cast<double>(frames);
+        static_cast<double>(sp::counting::allocations.load() - before) / static_cast<double>(frames);
     state.counters["objects"] = static_cast<double>(engine.scene().ObjectCount());
     game.reset();
     fs::remove_all(dir);

@@ -22,44 +22,15 @@
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-void* BulletAlloc(size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
-void BulletFree(void* p) {
-    std::free(p);
-}
+// Bullet's own allocations are counted with ours.
+void* BulletAlloc(size_t size) { return sp::counting::Allocate(size); }
+void BulletFree(void* p) { sp::counting::Release(p); }
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace sp {
 namespace {
@@ -165,14 +136,14 @@ void Run(benchmark::State& state, bool busy) {
     // Standing still: let the last shots land and everything fall asleep first.
     if (!busy)
         for (int i = 0; i < 250; ++i) park.physics().FixedStep(Time::kFixedStep);
-    long allocationsBefore = gAllocations.load();
+    long long allocationsBefore = sp::counting::allocations.load();
     for (auto _ : state) {
         if (busy)
             park.Step();
         else
             park.physics().FixedStep(Time::kFixedStep);
     }
-    long allocations = gAllocations.load() - allocationsBefore;
+    long long allocations = sp::counting::allocations.load() - allocationsBefore;
     state.counters["allocs_per_step"] =
         static_cast<double>(allocations) / static_cast<double>(state.iterations());
     state.counters["colliders"] = static_cast<double>(park.physics().ColliderCount());

@@ -2,48 +2,18 @@
 // nor through Detour's allocator. Counting replaces both for this test program.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
 #include <DetourAlloc.h>
 
 #include "tests/engine/nav/NavTestSupport.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size ? size : 1);
-}
-
-// Out of line, so the compiler does not pair a new expression with this free.
-[[gnu::noinline]] void Release(void* p) {
-    std::free(p);
-}
-
-void* DetourAllocate(size_t size, dtAllocHint) {
-    return Allocate(size);
-}
-void DetourFree(void* p) {
-    Release(p);
-}
+// Detour's own allocations are counted with ours.
+void* DetourAllocate(size_t size, dtAllocHint) { return sp::counting::Allocate(size); }
+void DetourFree(void* p) { sp::counting::Release(p); }
 
 }  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = Allocate(size)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    Release(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    Release(p);
-}
 
 namespace sp {
 namespace {
@@ -52,7 +22,10 @@ using testing::NavFixture;
 
 class NavAllocationTest : public NavFixture {
 protected:
-    void SetUp() override { dtAllocSetCustom(DetourAllocate, DetourFree); }
+    void SetUp() override {
+        sp::counting::enabled = false;  // only the measured updates count
+        dtAllocSetCustom(DetourAllocate, DetourFree);
+    }
     void TearDown() override { dtAllocSetCustom(nullptr, nullptr); }
 };
 
@@ -83,24 +56,24 @@ TEST_F(NavAllocationTest, SteadyUpdatesOfAWalkingCrowdAllocateNothing) {
     }
 
     trips = 0;
-    gAllocations = 0;
-    gCounting = true;
+    sp::counting::allocations = 0;
+    sp::counting::enabled = true;
     for (int frame = 0; frame < 400; ++frame) {
         keepWalking();
         nav.AfterUpdate(testing::kFrame);
     }
-    gCounting = false;
+    sp::counting::enabled = false;
 
-    EXPECT_EQ(gAllocations.load(), 0);
+    EXPECT_EQ(sp::counting::allocations.load(), 0);
     EXPECT_GT(trips, 12) << "agents arrived and set off again while counted";
 
     // The count is live: one allocation of each kind shows.
-    gCounting = true;
+    sp::counting::enabled = true;
     int* volatile probe = new int(1);
     delete probe;
     dtFree(dtAlloc(16, DT_ALLOC_TEMP));
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 2);
+    sp::counting::enabled = false;
+    EXPECT_EQ(sp::counting::allocations.load(), 2);
 }
 
 }  // namespace

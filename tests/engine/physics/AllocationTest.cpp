@@ -3,67 +3,20 @@
 // every buffer. Counts every operator new in this program and every Bullet allocation.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 
 #include <LinearMath/btAlignedAllocator.h>
 
 #include "tests/engine/physics/PhysicsTestSupport.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 
-std::atomic<bool> gCounting{false};
-std::atomic<long> gAllocations{0};
-
-void* Allocate(std::size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-    throw std::bad_alloc();
-}
-
-void* CountingBulletAlloc(size_t size) {
-    if (gCounting.load(std::memory_order_relaxed)) gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
-}
-void BulletFree(void* p) {
-    std::free(p);
-}
+// Bullet's own allocations are counted with ours.
+void* CountingBulletAlloc(size_t size) { return sp::counting::Allocate(size); }
+void BulletFree(void* p) { sp::counting::Release(p); }
 
 }  // namespace
-
-// Every plain form is replaced so that new and delete always pair through malloc and free.
-void* operator new(std::size_t size) {
-    return Allocate(size);
-}
-void* operator new[](std::size_t size) {
-    return Allocate(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return std::malloc(size == 0 ? 1 : size);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return std::malloc(size == 0 ? 1 : size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
 
 namespace sp::testing {
 namespace {
@@ -81,6 +34,7 @@ public:
 class AllocationTest : public PhysicsTest {
 protected:
     AllocationTest() {
+        sp::counting::enabled = false;  // only the measured steps count
         btAlignedAllocSetCustom(&CountingBulletAlloc, &BulletFree);
         addLogs = false;
     }
@@ -118,11 +72,11 @@ TEST_F(AllocationTest, SteadyStepsAllocateNothing) {
     ASSERT_GT(physics.TouchingPairCount(), 0u);
     long before = counter->count;
 
-    gAllocations = 0;
-    gCounting = true;
+    sp::counting::allocations = 0;
+    sp::counting::enabled = true;
     lap();
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    sp::counting::enabled = false;
+    EXPECT_EQ(sp::counting::allocations.load(), 0);
     EXPECT_GT(counter->count, before) << "the player met the zones on the counted lap";
 }
 
