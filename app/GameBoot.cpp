@@ -48,7 +48,11 @@ std::unique_ptr<Game> Game::Boot(const BootOptions& options) {
     auto game = std::unique_ptr<Game>(new Game());
     game->engine_ = std::make_unique<Engine>();
     Engine& engine = *game->engine_;
-    engine.log().SetEcho(options.echoLog);
+    // A moved-aside save file or a failing disk must reach the player's terminal.
+    if (options.echoLog)
+        engine.log().SetEcho(true);
+    else
+        engine.log().SetEchoFrom(LogLevel::Warning);
     if (options.seed) engine.random().Seed(*options.seed);
 
     // Systems, in the order their frame hooks run.

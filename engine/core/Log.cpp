@@ -8,7 +8,7 @@ void Log::Write(LogLevel level, std::string_view text) {
     if (lines_.size() >= kKeptLines) lines_.pop_front();
     lines_.push_back({level, std::string(text)});
     ++totalWritten_;
-    if (echo_) {
+    if (echo_ && level >= echoFrom_) {
         const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
         std::string plain = StripTags(text);
         std::fprintf(stderr, "%s%s\n", prefix, plain.c_str());

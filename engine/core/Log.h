@@ -34,6 +34,11 @@ public:
 
     // Echo to stderr; off by default so tests stay quiet.
     void SetEcho(bool echo) { echo_ = echo; }
+    // Echo only lines at or above this level (the game shows warnings and errors).
+    void SetEchoFrom(LogLevel level) {
+        echo_ = true;
+        echoFrom_ = level;
+    }
 
     // "<color=orange><b>x</b> </color>" -> "x "
     static std::string StripTags(std::string_view text);
@@ -42,6 +47,7 @@ private:
     std::deque<LogLine> lines_;
     unsigned long long totalWritten_ = 0;
     bool echo_ = false;
+    LogLevel echoFrom_ = LogLevel::Info;
 };
 
 }  // namespace sp
