@@ -31,7 +31,8 @@ const char* UsageText() {
            "Developer:\n"
            "      --demo-scene       show the front end's built-in demo scene instead of the game\n"
            "\n"
-           "Exit status: 0 on success, 2 on bad arguments, a bad scenario or bad scene data.\n";
+           "Exit status: 0 on success; 1 when no window opens or a reset is declined;\n"
+           "2 on bad arguments, a bad scenario or bad scene data.\n";
 }
 
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, Options& out) {
