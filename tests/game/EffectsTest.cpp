@@ -155,3 +155,44 @@ TEST_F(EffectsTest, TheTimerCountsOnlyWhilePlaying) {
 
 }  // namespace
 }  // namespace sp::game::testing
+
+namespace sp::game::testing {
+namespace {
+
+class CameraPoseTest : public ::testing::Test, public GameFixture {};
+
+TEST_F(CameraPoseTest, APoseChangeParentsTheCameraAndTweensOntoThePose) {
+    SceneObject* cam = engine.scene().CreateObject("camera");
+    cam->transform.SetPosition({0, 10, -10});
+    auto* display = cam->AddComponent<CameraDisplay>();
+    display->cameraTransitionDelay = 0.5f;
+    SceneObject* main = engine.scene().CreateObject("main");
+    main->transform.SetPosition({4, 8, 0});
+    main->transform.SetEulerAngles({45, 0, 0});
+    SceneObject* maze = engine.scene().CreateObject("maze");
+    maze->transform.SetPosition({0, 20, 0});
+    display->mainPos = main;
+    display->mazeCamPos = maze;
+
+    display->GoToMainPos();
+    EXPECT_EQ(cam->transform.Parent(), &main->transform);
+    EXPECT_NEAR(glm::length(cam->transform.Position() - glm::vec3(0, 10, -10)), 0, 1e-4)
+        << "the world pose is kept at the moment of parenting";
+    Frames(31);
+    EXPECT_NEAR(glm::length(cam->transform.Position() - glm::vec3(4, 8, 0)), 0, 1e-3);
+    EXPECT_NEAR(std::abs(glm::dot(cam->transform.Rotation(), main->transform.Rotation())), 1, 1e-5);
+
+    // Already there: the main pose does nothing the second time.
+    size_t tweens = engine.tweens().ActiveCount();
+    display->GoToMainPos();
+    EXPECT_EQ(engine.tweens().ActiveCount(), tweens);
+    // The maze pose always proceeds, even twice in a row.
+    display->GoToMazePos();
+    display->GoToMazePos();
+    EXPECT_EQ(engine.tweens().ActiveCount(), tweens + 4);
+    Frames(31);
+    EXPECT_NEAR(glm::length(cam->transform.Position() - glm::vec3(0, 20, 0)), 0, 1e-3);
+}
+
+}  // namespace
+}  // namespace sp::game::testing
