@@ -30,9 +30,7 @@ std::vector<PlatformDisplay*> Areas() {
     if (!LevelManager::instance) return out;
     for (const auto& entry : LevelManager::instance->currentLevelObjectsList) {
         if (!entry) continue;
-        Transform* first = entry->transform.GetChild(0);
-        if (auto* record = first ? first->gameObject()->GetComponent<PlatformDisplay>() : nullptr)
-            out.push_back(record);
+        if (PlatformDisplay* record = PlatformDisplay::Of(*entry)) out.push_back(record);
     }
     return out;
 }

@@ -169,7 +169,6 @@ public:
     uint64_t fixedStepCount() const { return fixedStepCount_; }
 
 private:
-    friend class Routine;
     struct Entry {
         Routine::Handle handle;  // null once retired
         Script* owner;

@@ -44,15 +44,18 @@ void LevelManager::SetLevel() {
     Spawn();
 }
 
+void LevelManager::NumberArea(SceneObject& area, int number) {
+    PlatformDisplay* record = PlatformDisplay::Of(area);
+    assert(record && "An area template's first child must carry a PlatformDisplay");
+    if (record) record->platformNumber = number;
+}
+
 SceneObject* LevelManager::BuildArea(int templateIndex, int number, float z) {
     const Template& recipe = *levelPrefabList[static_cast<size_t>(templateIndex)];
     SceneObject* area = scene().Instantiate(recipe);
     area->SetActive(true);
     currentLevelObjectsList.push_back(area);
-    Transform* first = area->transform.GetChild(0);
-    auto* record = first ? first->gameObject()->GetComponent<PlatformDisplay>() : nullptr;
-    assert(record && "An area template's first child must carry a PlatformDisplay");
-    if (record) record->platformNumber = number;
+    NumberArea(*area, number);
     area->transform.SetPosition({0, 0, z});
     return area;
 }
@@ -108,9 +111,7 @@ void LevelManager::CallNewArea() {
     const Template& recipe = *levelPrefabList[static_cast<size_t>(level % n)];
     SceneObject* area = scene().Instantiate(recipe);
     currentLevelObjectsList.push_back(area);
-    Transform* first = area->transform.GetChild(0);
-    if (auto* record = first ? first->gameObject()->GetComponent<PlatformDisplay>() : nullptr)
-        record->platformNumber = spawnerCount_;
+    NumberArea(*area, spawnerCount_);
     area->transform.SetPosition({0, 0, kAreaSpacing * static_cast<float>(level)});
     StartRoutine(AreaOpenEffect(area));
     area->SetActive(true);

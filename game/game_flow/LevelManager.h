@@ -76,6 +76,7 @@ private:
     void SpawnParticle();
     void SavePosition(const char* logLine);
     SceneObject* BuildArea(int templateIndex, int number, float z);
+    static void NumberArea(SceneObject& area, int number);
 
     int spawnerCount_ = 0;  // areas built since the last assembly began; numbers the next area
     int soundIndex_ = 0;    // 1 = muted

@@ -5,6 +5,11 @@
 
 namespace sp::game {
 
+PlatformDisplay* PlatformDisplay::Of(const SceneObject& area) {
+    Transform* first = area.transform.GetChild(0);
+    return first ? first->gameObject()->GetComponent<PlatformDisplay>() : nullptr;
+}
+
 void PlatformDisplay::Start() {
     for (Ref<PlatformTriggerSystem>* station : {&shopCenter, &upgradeCenter, &ballSpawnCenter})
         if (*station) (*station)->_platform = this;

@@ -27,6 +27,9 @@ public:
     Ref<BallThrowerDisplay> _ballThrower;         // written by the pitching machine itself
 
     void Start() override;
+
+    // An area's record: by the area template contract it sits on the root's first child.
+    static PlatformDisplay* Of(const SceneObject& area);
 };
 
 }  // namespace sp::game
