@@ -76,8 +76,8 @@ std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, O
             error = flag(out.frameStats);
         } else if (name == "--demo-scene") {
             error = flag(out.demoScene);
-        } else if (name == "--script" || name == "--screenshot" || name == "--data-dir" || name == "--scene" ||
-                   name == "--dt" || name == "--screen" || name == "--seed") {
+        } else if (name == "--script" || name == "--screenshot" || name == "--data-dir" ||
+                   name == "--scene" || name == "--dt" || name == "--screen" || name == "--seed") {
             auto v = takeValue();
             if (!v || v->empty()) return "option '" + std::string(name) + "' needs a value";
             if (name == "--script") out.script = *v;

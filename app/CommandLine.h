@@ -13,15 +13,15 @@ struct Options {
     bool headless = false;
     bool fullscreen = false;
     bool resetProgress = false;
-    bool yes = false;          // answers the --reset-progress question
+    bool yes = false;  // answers the --reset-progress question
     bool frameStats = false;
-    bool demoScene = false;    // developer option: the front end's demo scene instead of the game
-    std::string script;        // scenario file for the automation runner
-    std::string screenshot;    // PNG written after the scenario (window mode)
-    std::string dataDir;       // empty: the XDG data directory
-    std::string scene;         // empty: the shipped content
-    float dt = 1.0f / 60.0f;   // headless seconds per frame, (0, 0.1]
-    int screenWidth = 1280;    // headless pointer space, pixels
+    bool demoScene = false;   // developer option: the front end's demo scene instead of the game
+    std::string script;       // scenario file for the automation runner
+    std::string screenshot;   // PNG written after the scenario (window mode)
+    std::string dataDir;      // empty: the XDG data directory
+    std::string scene;        // empty: the shipped content
+    float dt = 1.0f / 60.0f;  // headless seconds per frame, (0, 0.1]
+    int screenWidth = 1280;   // headless pointer space, pixels
     int screenHeight = 720;
     std::optional<uint32_t> seed;
 };

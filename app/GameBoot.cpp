@@ -32,7 +32,9 @@ std::string DefaultScenePath() {
     return std::string(SP_CONTENT_DIR) + "/main.json";
 }
 
-std::string ProgressPath(const std::string& dataDir) { return dataDir + "/progress.db"; }
+std::string ProgressPath(const std::string& dataDir) {
+    return dataDir + "/progress.db";
+}
 
 bool DeleteProgress(const std::string& dataDir) {
     bool ok = true;
@@ -65,7 +67,8 @@ std::unique_ptr<Game> Game::Boot(const BootOptions& options) {
     // Progress: the store and the analytics file live in the data directory.
     game->dataDir_ = DataDirectory(options.dataDir);
     if (EnsureDirectory(game->dataDir_)) {
-        if (auto store = SqliteStore::Open(ProgressPath(game->dataDir_), engine.log())) engine.SetStore(std::move(store));
+        if (auto store = SqliteStore::Open(ProgressPath(game->dataDir_), engine.log()))
+            engine.SetStore(std::move(store));
         engine.analytics().OpenFile(game->dataDir_ + "/analytics.jsonl");
     } else {
         engine.log().Error("Cannot create the data directory " + game->dataDir_ +
@@ -81,7 +84,8 @@ std::unique_ptr<Game> Game::Boot(const BootOptions& options) {
     if (!loaded.ok) FailSceneData(loaded.error);
     game->content_ = std::move(loaded.data);
     const Template* root = game->content_->Find("Scene");
-    if (!root) FailSceneData(scene + ": /templates: expected a template named \"Scene\", the root of the game");
+    if (!root)
+        FailSceneData(scene + ": /templates: expected a template named \"Scene\", the root of the game");
     engine.scene().Instantiate(*root);
     return game;
 }

@@ -16,7 +16,7 @@ struct BootOptions {
     std::string dataDir;    // empty: the XDG data directory
     std::string scenePath;  // empty: the shipped content
     std::optional<uint32_t> seed;
-    bool echoLog = false;   // copy log lines to stderr
+    bool echoLog = false;  // copy log lines to stderr
 };
 
 class Game {

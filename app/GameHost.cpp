@@ -77,9 +77,12 @@ SceneObject* Place(PlatformDisplay& record, std::string_view place) {
     return nullptr;
 }
 
-constexpr const char* kPlaces[] = {"spawner", "zone", "shop", "upgrade", "buy", "money", "thrower", "batting", "away"};
+constexpr const char* kPlaces[] = {"spawner", "zone",    "shop",    "upgrade", "buy",
+                                   "money",   "thrower", "batting", "away"};
 
-nlohmann::json Xz(glm::vec3 p) { return {{"x", p.x}, {"z", p.z}}; }
+nlohmann::json Xz(glm::vec3 p) {
+    return {{"x", p.x}, {"z", p.z}};
+}
 
 // The station of an area's record by kind, or null.
 PlatformTriggerSystem* StationOf(PlatformDisplay& record, TriggerType type) {
@@ -93,7 +96,9 @@ nlohmann::json SpawnerState(PlatformDisplay& record) {
     int waiting = 0, listed = 0;
     for (const auto& slot : s->ballSpawnPositionList) waiting += slot && slot->transform.ChildCount() > 0;
     for (const auto& ball : s->myBallList) listed += ball && ball->activeSelf();
-    return {{"slots", s->ballSpawnPositionList.size()}, {"waiting", waiting}, {"listed", listed},
+    return {{"slots", s->ballSpawnPositionList.size()},
+            {"waiting", waiting},
+            {"listed", listed},
             {"delay", s->ballSpawnDelay}};
 }
 

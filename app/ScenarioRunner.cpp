@@ -12,12 +12,19 @@
 
 namespace sp {
 
-std::string ScenarioHost::Tap(std::string_view name) { return "no button is bound to '" + std::string(name) + "'"; }
-std::string ScenarioHost::Goto(std::string_view, int) { return "there are no places to go to yet"; }
-std::string ScenarioHost::Teleport(float, float) { return "there is no player to teleport"; }
+std::string ScenarioHost::Tap(std::string_view name) {
+    return "no button is bound to '" + std::string(name) + "'";
+}
+std::string ScenarioHost::Goto(std::string_view, int) {
+    return "there are no places to go to yet";
+}
+std::string ScenarioHost::Teleport(float, float) {
+    return "there is no player to teleport";
+}
 void ScenarioHost::DescribeState(nlohmann::json&) {}
 
-ScenarioRunner::ScenarioRunner(Engine& engine, ScenarioHost& host, float dt, int screenWidth, int screenHeight)
+ScenarioRunner::ScenarioRunner(Engine& engine, ScenarioHost& host, float dt, int screenWidth,
+                               int screenHeight)
     : engine_(engine), host_(host), dt_(dt), width_(screenWidth), height_(screenHeight) {
     engine_.input().screenSize = {static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
 }
@@ -37,8 +44,8 @@ bool ParseWhole(const std::string& word, double& out) {
 
 }  // namespace
 
-bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName, std::vector<ScenarioCommand>& out,
-                           std::string& error) const {
+bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName,
+                           std::vector<ScenarioCommand>& out, std::string& error) const {
     using Kind = ScenarioCommand::Kind;
     std::istringstream lines{std::string(text)};
     std::string raw;
@@ -58,10 +65,12 @@ bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName, s
         ScenarioCommand c{Kind::Dump, lineNo, raw, {}, 0, 0};
         const std::string& cmd = w[0];
         if (cmd == "frames") {
-            if (!want(1) || !ParseWhole(w[1], c.a) || c.a < 0) return fail("frames needs a whole number of frames");
+            if (!want(1) || !ParseWhole(w[1], c.a) || c.a < 0)
+                return fail("frames needs a whole number of frames");
             c.kind = Kind::Frames;
         } else if (cmd == "wait") {
-            if (!want(1) || !ParseNumber(w[1], c.a) || c.a < 0 || c.a > 1e6) return fail("wait needs seconds");
+            if (!want(1) || !ParseNumber(w[1], c.a) || c.a < 0 || c.a > 1e6)
+                return fail("wait needs seconds");
             c.kind = Kind::Wait;
         } else if (cmd == "press" || cmd == "move") {
             if (!want(2) || !ParseNumber(w[1], c.a) || !ParseNumber(w[2], c.b))
@@ -69,14 +78,15 @@ bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName, s
             c.kind = cmd == "press" ? Kind::Press : Kind::Move;
         } else if (cmd == "release" || cmd == "pause" || cmd == "resume" || cmd == "quit" || cmd == "dump") {
             if (!want(0)) return fail(cmd + " takes nothing after it");
-            c.kind = cmd == "release" ? Kind::Release
-                     : cmd == "pause" ? Kind::Pause
+            c.kind = cmd == "release"  ? Kind::Release
+                     : cmd == "pause"  ? Kind::Pause
                      : cmd == "resume" ? Kind::Resume
-                     : cmd == "quit" ? Kind::Quit
-                                     : Kind::Dump;
+                     : cmd == "quit"   ? Kind::Quit
+                                       : Kind::Dump;
         } else if (cmd == "key") {
             Key k;
-            if (!want(1) || !KeyFromName(w[1], k)) return fail("key needs a letter, Escape, Space, Up or Down");
+            if (!want(1) || !KeyFromName(w[1], k))
+                return fail("key needs a letter, Escape, Space, Up or Down");
             c.kind = Kind::Key;
             c.word = w[1];
             c.a = static_cast<double>(k);
@@ -85,7 +95,8 @@ bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName, s
             c.kind = Kind::Tap;
             c.word = w[1];
         } else if (cmd == "goto") {
-            if (!want(2) || !ParseWhole(w[2], c.a) || c.a < 0) return fail("goto needs a place and an area number");
+            if (!want(2) || !ParseWhole(w[2], c.a) || c.a < 0)
+                return fail("goto needs a place and an area number");
             c.kind = Kind::Goto;
             c.word = w[1];
         } else if (cmd == "teleport") {
@@ -120,21 +131,48 @@ bool ScenarioRunner::Run(const std::vector<ScenarioCommand>& commands, const std
     using Kind = ScenarioCommand::Kind;
     for (const ScenarioCommand& c : commands) {
         std::string why;
-        glm::vec2 pixel(static_cast<float>(c.a), static_cast<float>(height_ - c.b));  // top-left -> bottom-left
+        glm::vec2 pixel(static_cast<float>(c.a),
+                        static_cast<float>(height_ - c.b));  // top-left -> bottom-left
         switch (c.kind) {
-            case Kind::Frames: RunFrames(static_cast<long long>(c.a)); break;
-            case Kind::Wait: RunFrames(static_cast<long long>(std::ceil(c.a / dt_ - 1e-6))); break;
-            case Kind::Press: engine_.input().PressPointer(pixel); break;
-            case Kind::Move: engine_.input().MovePointer(pixel); break;
-            case Kind::Release: engine_.input().ReleasePointer(); break;
-            case Kind::Key: pendingKeys_.push_back(static_cast<int>(c.a)); break;
-            case Kind::Tap: why = host_.Tap(c.word); break;
-            case Kind::Goto: why = host_.Goto(c.word, static_cast<int>(c.a)); break;
-            case Kind::Teleport: why = host_.Teleport(static_cast<float>(c.a), static_cast<float>(c.b)); break;
-            case Kind::Pause: engine_.ApplicationPause(true); break;
-            case Kind::Resume: engine_.ApplicationPause(false); break;
-            case Kind::Quit: engine_.ApplicationQuit(); return true;
-            case Kind::Dump: Dump(out); break;
+            case Kind::Frames:
+                RunFrames(static_cast<long long>(c.a));
+                break;
+            case Kind::Wait:
+                RunFrames(static_cast<long long>(std::ceil(c.a / dt_ - 1e-6)));
+                break;
+            case Kind::Press:
+                engine_.input().PressPointer(pixel);
+                break;
+            case Kind::Move:
+                engine_.input().MovePointer(pixel);
+                break;
+            case Kind::Release:
+                engine_.input().ReleasePointer();
+                break;
+            case Kind::Key:
+                pendingKeys_.push_back(static_cast<int>(c.a));
+                break;
+            case Kind::Tap:
+                why = host_.Tap(c.word);
+                break;
+            case Kind::Goto:
+                why = host_.Goto(c.word, static_cast<int>(c.a));
+                break;
+            case Kind::Teleport:
+                why = host_.Teleport(static_cast<float>(c.a), static_cast<float>(c.b));
+                break;
+            case Kind::Pause:
+                engine_.ApplicationPause(true);
+                break;
+            case Kind::Resume:
+                engine_.ApplicationPause(false);
+                break;
+            case Kind::Quit:
+                engine_.ApplicationQuit();
+                return true;
+            case Kind::Dump:
+                Dump(out);
+                break;
         }
         if (stopped_) return true;
         if (!why.empty()) {

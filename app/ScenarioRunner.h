@@ -31,7 +31,21 @@ public:
 };
 
 struct ScenarioCommand {
-    enum class Kind { Frames, Wait, Press, Move, Release, Key, Tap, Goto, Teleport, Pause, Resume, Quit, Dump };
+    enum class Kind {
+        Frames,
+        Wait,
+        Press,
+        Move,
+        Release,
+        Key,
+        Tap,
+        Goto,
+        Teleport,
+        Pause,
+        Resume,
+        Quit,
+        Dump
+    };
     Kind kind;
     int line;
     std::string text;  // the line as written, for messages

@@ -82,7 +82,8 @@ int RunWindowed(sp::Engine& engine, sp::ScenarioHost& host, const sp::Options& o
     sp::ScenarioRunner runner(engine, host, options.dt, options.screenWidth, options.screenHeight);
     runner.afterFrame = [&] { return frontEnd->DrawAndPoll(engine); };
     std::vector<sp::ScenarioCommand> commands;
-    if (!runner.Parse(text, options.script, commands, error) || !runner.Run(commands, options.script, std::cout, error)) {
+    if (!runner.Parse(text, options.script, commands, error) ||
+        !runner.Run(commands, options.script, std::cout, error)) {
         std::fprintf(stderr, "sportpark: %s\n", error.c_str());
         return 2;
     }

@@ -30,8 +30,9 @@ void BM_ScriptUpdateDispatch(benchmark::State& state) {
     for (int i = 0; i < n; ++i) engine.scene().CreateObject("s")->AddComponent<Counter>();
     engine.Frame(1 / 60.0f);
     for (auto _ : state) engine.scene().RunUpdate();
-    state.counters["ns_per_script"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_script"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ScriptUpdateDispatch)->Arg(10000);
 
@@ -46,8 +47,9 @@ void BM_FrameWithResumingRoutines(benchmark::State& state) {
     }
     engine.Frame(1 / 60.0f);
     for (auto _ : state) engine.Frame(1 / 60.0f);
-    state.counters["ns_per_resume"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_resume"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_FrameWithResumingRoutines)->Arg(10000);
 
@@ -58,8 +60,9 @@ void BM_TweenStep(benchmark::State& state) {
     for (int i = 0; i < n; ++i) objects.push_back(engine.scene().CreateObject("t"));
     for (SceneObject* o : objects) engine.tweens().Move(o->transform, {0, 0, 1000}, 1e9f);
     for (auto _ : state) engine.tweens().Advance(1 / 60.0f);
-    state.counters["ns_per_tween"] = benchmark::Counter(
-        static_cast<double>(state.iterations()) * n, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_tween"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_TweenStep)->Arg(10000);
 
@@ -78,7 +81,8 @@ void BM_IdleFrameAllocations(benchmark::State& state) {
         engine.Frame(1 / 60.0f);
         ++frames;
     }
-    state.counters["allocs_per_frame"] = static_cast<double>(sp::counting::allocations.load() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(sp::counting::allocations.load() - before) / static_cast<double>(frames);
 }
 BENCHMARK(BM_IdleFrameAllocations);
 

@@ -27,8 +27,12 @@
 namespace {
 
 // Bullet's own allocations are counted with ours.
-void* BulletAlloc(size_t size) { return sp::counting::Allocate(size); }
-void BulletFree(void* p) { sp::counting::Release(p); }
+void* BulletAlloc(size_t size) {
+    return sp::counting::Allocate(size);
+}
+void BulletFree(void* p) {
+    sp::counting::Release(p);
+}
 
 }  // namespace
 

@@ -20,7 +20,6 @@ namespace sp::game {
 
 namespace {
 
-
 void RegisterGameFlow(ComponentRegistry& r) {
     r.Register<GameManager>("GameManager", [](GameManager& g, FieldReader& f) {
         g.gameType = static_cast<GameType>(f.Choice("gameType", {"runner", "maze", "platformer"}, 0));
@@ -65,7 +64,8 @@ void RegisterGameFlow(ComponentRegistry& r) {
     r.Register<MoneyDisplay>("MoneyDisplay");
     r.Register<Disable>("Disable", [](Disable& d, FieldReader& f) { d.closeDelay = f.Float("closeDelay"); });
     r.Register<Destroy>("Destroy", [](Destroy& d, FieldReader& f) { d.time = f.Float("time", 1.5f); });
-    r.Register<Timer>("Timer", [](Timer& t, FieldReader& f) { f.OptionalObjectRef("timerText", t.timerText); });
+    r.Register<Timer>("Timer",
+                      [](Timer& t, FieldReader& f) { f.OptionalObjectRef("timerText", t.timerText); });
 }
 
 void RegisterPlayer(ComponentRegistry& r) {
@@ -111,7 +111,8 @@ void RegisterPlatforms(ComponentRegistry& r) {
         f.OptionalObjectRef("ballSpawnCenter", p.ballSpawnCenter);
     });
     r.Register<PlatformTriggerSystem>("PlatformTriggerSystem", [](PlatformTriggerSystem& s, FieldReader& f) {
-        s.triggerType = static_cast<TriggerType>(f.Choice("triggerType", {"shop", "upgrade", "ballSpawner", "buyArea"}));
+        s.triggerType =
+            static_cast<TriggerType>(f.Choice("triggerType", {"shop", "upgrade", "ballSpawner", "buyArea"}));
         // Ball spawner.
         s.basketBallPrefab = f.OptionalTemplateRef("basketBallPrefab");
         s.footBallPrefab = f.OptionalTemplateRef("footBallPrefab");

@@ -33,7 +33,7 @@ namespace sp::shaders {
 
 // Interpolated inputs are a large share of a pixel's cost on software rasterisers, so a pattern
 // program carries only the local position and normal its pattern reads.
-#define SP_MESH_VARYINGS                                                             \
+#define SP_MESH_VARYINGS                                                                   \
     "#define SP_LOCAL ((PATTERN >= 1 && PATTERN <= 5) || PATTERN == 7 || PATTERN >= 11)\n" \
     "#define SP_LOCAL_NORMAL (PATTERN >= 11)\n"
 

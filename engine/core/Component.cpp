@@ -5,9 +5,15 @@
 
 namespace sp {
 
-Transform& Component::transform() const { return owner_->transform; }
-Scene& Component::scene() const { return owner_->scene(); }
-Engine& Component::engine() const { return owner_->scene().engine(); }
+Transform& Component::transform() const {
+    return owner_->transform;
+}
+Scene& Component::scene() const {
+    return owner_->scene();
+}
+Engine& Component::engine() const {
+    return owner_->scene().engine();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (enabled_ == enabled) return;
@@ -26,7 +32,9 @@ void Component::RefreshLive() {
 }
 
 namespace detail {
-ObjectSlot* SlotOf(const Component* component) { return SlotOf(component->gameObject()); }
+ObjectSlot* SlotOf(const Component* component) {
+    return SlotOf(component->gameObject());
+}
 }  // namespace detail
 
 }  // namespace sp

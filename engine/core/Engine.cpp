@@ -62,8 +62,12 @@ void Engine::Frame(float dt) {
     input_.EndFrame();
 }
 
-void Engine::ApplicationPause(bool paused) { scene_->BroadcastApplicationPause(paused); }
+void Engine::ApplicationPause(bool paused) {
+    scene_->BroadcastApplicationPause(paused);
+}
 
-void Engine::ApplicationQuit() { scene_->BroadcastApplicationQuit(); }
+void Engine::ApplicationQuit() {
+    scene_->BroadcastApplicationQuit();
+}
 
 }  // namespace sp

@@ -9,7 +9,9 @@ void Log::Write(LogLevel level, std::string_view text) {
     lines_.push_back({level, std::string(text)});
     ++totalWritten_;
     if (echo_ && level >= echoFrom_) {
-        const char* prefix = level == LogLevel::Error ? "error: " : level == LogLevel::Warning ? "warning: " : "";
+        const char* prefix = level == LogLevel::Error     ? "error: "
+                             : level == LogLevel::Warning ? "warning: "
+                                                          : "";
         std::string plain = StripTags(text);
         std::fprintf(stderr, "%s%s\n", prefix, plain.c_str());
     }
@@ -33,7 +35,8 @@ std::string Log::StripTags(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (text[i] == '<') {
             size_t close = text.find('>', i);
-            std::string_view tag = close == std::string_view::npos ? std::string_view{} : text.substr(i + 1, close - i - 1);
+            std::string_view tag =
+                close == std::string_view::npos ? std::string_view{} : text.substr(i + 1, close - i - 1);
             bool known = tag == "b" || tag == "/b" || tag == "i" || tag == "/i" || tag == "/color" ||
                          tag.starts_with("color=") || tag == "/size" || tag.starts_with("size=");
             if (known) {

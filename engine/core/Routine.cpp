@@ -76,7 +76,9 @@ void UntilPredicate::await_suspend(Routine::Handle h) const {
     p.predicate = &predicate;
 }
 
-Routines::~Routines() { Clear(); }
+Routines::~Routines() {
+    Clear();
+}
 
 void Routines::Clear() {
     for (auto& e : entries_)
@@ -163,13 +165,19 @@ void Routines::StopAll(const Script& owner) {
 
 bool Routines::Ready(const Routine::promise_type& p) const {
     switch (p.wait) {
-        case Routine::WaitKind::Frame: return frameCount_ > p.afterCount;
-        case Routine::WaitKind::Seconds: return time_ + 1e-6 >= p.wakeTime;
-        case Routine::WaitKind::FixedStep: return fixedStepCount_ > p.afterCount;
-        case Routine::WaitKind::Tween: return !p.tween.IsActive();
-        case Routine::WaitKind::Predicate: return (*p.predicate)();
+        case Routine::WaitKind::Frame:
+            return frameCount_ > p.afterCount;
+        case Routine::WaitKind::Seconds:
+            return time_ + 1e-6 >= p.wakeTime;
+        case Routine::WaitKind::FixedStep:
+            return fixedStepCount_ > p.afterCount;
+        case Routine::WaitKind::Tween:
+            return !p.tween.IsActive();
+        case Routine::WaitKind::Predicate:
+            return (*p.predicate)();
         case Routine::WaitKind::Child:
-        case Routine::WaitKind::None: return false;
+        case Routine::WaitKind::None:
+            return false;
     }
     return false;
 }
@@ -192,7 +200,8 @@ void Routines::RunFixedStepWaits() {
 
 void Routines::RunFrameWaits() {
     RunPhase([](Routine::WaitKind k) {
-        return k == Routine::WaitKind::Frame || k == Routine::WaitKind::Seconds || k == Routine::WaitKind::Predicate;
+        return k == Routine::WaitKind::Frame || k == Routine::WaitKind::Seconds ||
+               k == Routine::WaitKind::Predicate;
     });
 }
 

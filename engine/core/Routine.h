@@ -43,12 +43,12 @@ public:
         Routines* scheduler = nullptr;
         Script* owner = nullptr;
         WaitKind wait = WaitKind::None;
-        double wakeTime = 0;          // Seconds: game time to resume at
-        uint64_t afterCount = 0;      // Frame / FixedStep: resume once the counter passes this
-        Tween tween;                  // Tween: resume once it is no longer active
+        double wakeTime = 0;      // Seconds: game time to resume at
+        uint64_t afterCount = 0;  // Frame / FixedStep: resume once the counter passes this
+        Tween tween;              // Tween: resume once it is no longer active
         const std::function<bool()>* predicate = nullptr;  // Predicate: lives in the awaiter
-        promise_type* child = nullptr;                       // Child: the routine being awaited
-        promise_type* waiter = nullptr;                      // the routine awaiting this one
+        promise_type* child = nullptr;                     // Child: the routine being awaited
+        promise_type* waiter = nullptr;                    // the routine awaiting this one
         bool running = false;
         bool cancelled = false;
         bool done = false;
@@ -140,8 +140,12 @@ struct UntilPredicate {
     void await_resume() const noexcept {}
 };
 
-inline UntilTween Until(Tween tween) { return {tween}; }
-inline UntilPredicate Until(std::function<bool()> predicate) { return {std::move(predicate)}; }
+inline UntilTween Until(Tween tween) {
+    return {tween};
+}
+inline UntilPredicate Until(std::function<bool()> predicate) {
+    return {std::move(predicate)};
+}
 
 // The scheduler. The Engine owns one and runs its phases in the frame order.
 class Routines {

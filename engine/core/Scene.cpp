@@ -8,10 +8,14 @@
 
 namespace sp {
 
-Scene::Scene(Engine& engine) : engine_(&engine) { layerNames_[0] = "Default"; }
+Scene::Scene(Engine& engine) : engine_(&engine) {
+    layerNames_[0] = "Default";
+}
 
 // Teardown makes no callbacks into scripts: the engine around them is going away.
-Scene::~Scene() { objects_.clear(); }
+Scene::~Scene() {
+    objects_.clear();
+}
 
 void Scene::Register(SceneObject& object) {
     uint32_t slotIndex;
@@ -50,7 +54,8 @@ SceneObject* Scene::Instantiate(const Template& recipe, Transform* parent) {
     return root;
 }
 
-SceneObject* Scene::Instantiate(const Template& recipe, glm::vec3 position, glm::quat rotation, Transform* parent) {
+SceneObject* Scene::Instantiate(const Template& recipe, glm::vec3 position, glm::quat rotation,
+                                Transform* parent) {
     SceneObject* root = CreateObject(recipe.name, nullptr, false);
     if (recipe.build) recipe.build(*root);
     if (parent) root->transform.SetParent(parent, false);
@@ -91,7 +96,8 @@ void Scene::DestroyTree(SceneObject& object) {
     engine_->tweens().KillAll(object);
     if (Transform* parent = object.transform.Parent()) {
         // Detach without the activation bookkeeping of SetParent.
-        parent->children_.erase(std::find(parent->children_.begin(), parent->children_.end(), &object.transform));
+        parent->children_.erase(
+            std::find(parent->children_.begin(), parent->children_.end(), &object.transform));
         object.transform.parent_ = nullptr;
     }
     object.slot_->object = nullptr;
@@ -146,7 +152,9 @@ const std::string& Scene::LayerName(int index) const {
     return layerNames_[static_cast<size_t>(index)];
 }
 
-void Scene::RegisterScript(Script& script) { scripts_.push_back(&script); }
+void Scene::RegisterScript(Script& script) {
+    scripts_.push_back(&script);
+}
 
 void Scene::QueueStart(Script& script) {
     if (script.started_ || script.startQueued_) return;
@@ -158,7 +166,8 @@ void Scene::ForgetScript(Script& script) {
     auto it = std::find(scripts_.begin(), scripts_.end(), &script);
     if (it != scripts_.end()) *it = nullptr;
     scriptsDirty_ = true;
-    if (script.startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), &script, static_cast<Script*>(nullptr));
+    if (script.startQueued_)
+        std::replace(startQueue_.begin(), startQueue_.end(), &script, static_cast<Script*>(nullptr));
     CancelRepeats(script);
 }
 

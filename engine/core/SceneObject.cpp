@@ -6,14 +6,19 @@
 namespace sp {
 
 namespace detail {
-ObjectSlot* SlotOf(const SceneObject* object) { return object->slot_; }
+ObjectSlot* SlotOf(const SceneObject* object) {
+    return object->slot_;
+}
 }  // namespace detail
 
-SceneObject::SceneObject(Scene& scene, std::string objectName) : name(std::move(objectName)), scene_(&scene) {}
+SceneObject::SceneObject(Scene& scene, std::string objectName)
+    : name(std::move(objectName)), scene_(&scene) {}
 
 SceneObject::~SceneObject() = default;
 
-void SceneObject::SetLayer(std::string_view layerName) { layer = scene_->Layer(layerName); }
+void SceneObject::SetLayer(std::string_view layerName) {
+    layer = scene_->Layer(layerName);
+}
 
 void SceneObject::Attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
@@ -43,7 +48,8 @@ void SceneObject::PropagateActive(bool active) {
     if (activeInHierarchy_ == active) return;
     activeInHierarchy_ = active;
     // Callbacks may change this object's state again; stop as soon as they do.
-    for (size_t i = 0; i < components_.size() && activeInHierarchy_ == active; ++i) components_[i]->RefreshLive();
+    for (size_t i = 0; i < components_.size() && activeInHierarchy_ == active; ++i)
+        components_[i]->RefreshLive();
     for (int i = 0; i < transform.ChildCount() && activeInHierarchy_ == active; ++i) {
         SceneObject* child = transform.GetChild(i)->gameObject();
         if (child->activeSelf_) child->PropagateActive(active);

@@ -37,15 +37,21 @@ RoutineId Script::StartRoutine(Routine routine) {
     return engine().routines().Start(*this, std::move(routine));
 }
 
-void Script::StopRoutine(RoutineId id) { engine().routines().Stop(id); }
+void Script::StopRoutine(RoutineId id) {
+    engine().routines().Stop(id);
+}
 
-void Script::StopAllRoutines() { engine().routines().StopAll(*this); }
+void Script::StopAllRoutines() {
+    engine().routines().StopAll(*this);
+}
 
 void Script::Repeat(std::function<void()> operation, float delay, float interval) {
     scene().AddRepeat(*this, std::move(operation), engine().time().time + delay, interval);
 }
 
-void Script::CancelRepeats() { scene().CancelRepeats(*this); }
+void Script::CancelRepeats() {
+    scene().CancelRepeats(*this);
+}
 
 void Script::DefineOperation(std::string name, std::function<void()> operation) {
     for (auto& [n, op] : operations_)
@@ -66,11 +72,23 @@ bool Script::InvokeOperation(std::string_view name) {
     return false;
 }
 
-const Time& Script::time() const { return engine().time(); }
-float Script::deltaTime() const { return engine().time().deltaTime; }
-Input& Script::input() const { return engine().input(); }
-Log& Script::log() const { return engine().log(); }
-Random& Script::random() const { return engine().random(); }
-Tweens& Script::tweens() const { return engine().tweens(); }
+const Time& Script::time() const {
+    return engine().time();
+}
+float Script::deltaTime() const {
+    return engine().time().deltaTime;
+}
+Input& Script::input() const {
+    return engine().input();
+}
+Log& Script::log() const {
+    return engine().log();
+}
+Random& Script::random() const {
+    return engine().random();
+}
+Tweens& Script::tweens() const {
+    return engine().tweens();
+}
 
 }  // namespace sp

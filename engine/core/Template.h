@@ -12,7 +12,7 @@ class SceneObject;
 
 struct Template {
     std::string name;
-    bool active = true;  // the new root's own active flag
+    bool active = true;                            // the new root's own active flag
     std::function<void(SceneObject& root)> build;  // adds components and children to the root
 };
 

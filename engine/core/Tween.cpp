@@ -13,22 +13,44 @@ float ApplyEase(Ease ease, float t) {
     constexpr float kPi = glm::pi<float>();
     constexpr float kBack = 1.70158f;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return t * (2 - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: { float u = t - 1; return u * u * u + 1; }
-        case Ease::InOutCubic: return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -(std::cos(kPi * t) - 1) / 2;
-        case Ease::InBack: return t * t * ((kBack + 1) * t - kBack);
-        case Ease::OutBack: { float u = t - 1; return u * u * ((kBack + 1) * u + kBack) + 1; }
+        case Ease::Linear:
+            return t;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return t * (2 - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic: {
+            float u = t - 1;
+            return u * u * u + 1;
+        }
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4 * t * t * t : (t - 1) * (2 * t - 2) * (2 * t - 2) + 1;
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -(std::cos(kPi * t) - 1) / 2;
+        case Ease::InBack:
+            return t * t * ((kBack + 1) * t - kBack);
+        case Ease::OutBack: {
+            float u = t - 1;
+            return u * u * ((kBack + 1) * u + kBack) + 1;
+        }
         case Ease::OutBounce: {
             if (t < 1 / 2.75f) return 7.5625f * t * t;
-            if (t < 2 / 2.75f) { t -= 1.5f / 2.75f; return 7.5625f * t * t + 0.75f; }
-            if (t < 2.5f / 2.75f) { t -= 2.25f / 2.75f; return 7.5625f * t * t + 0.9375f; }
+            if (t < 2 / 2.75f) {
+                t -= 1.5f / 2.75f;
+                return 7.5625f * t * t + 0.75f;
+            }
+            if (t < 2.5f / 2.75f) {
+                t -= 2.25f / 2.75f;
+                return 7.5625f * t * t + 0.9375f;
+            }
             t -= 2.625f / 2.75f;
             return 7.5625f * t * t + 0.984375f;
         }
@@ -36,7 +58,9 @@ float ApplyEase(Ease ease, float t) {
     return t;
 }
 
-bool Tween::IsActive() const { return owner_ && owner_->Find(index_, generation_); }
+bool Tween::IsActive() const {
+    return owner_ && owner_->Find(index_, generation_);
+}
 
 Tween& Tween::SetEase(Ease ease) {
     if (auto* d = owner_ ? owner_->Find(index_, generation_) : nullptr) d->ease = ease;
@@ -117,7 +141,9 @@ Tween Tweens::Rotate(Transform& t, glm::quat to, float duration) {
     return h;
 }
 
-Tween Tweens::Rotate(Transform& t, glm::vec3 euler, float duration) { return Rotate(t, QuatFromEuler(euler), duration); }
+Tween Tweens::Rotate(Transform& t, glm::vec3 euler, float duration) {
+    return Rotate(t, QuatFromEuler(euler), duration);
+}
 
 Tween Tweens::LocalRotate(Transform& t, glm::quat to, float duration) {
     Tween h = Create(*t.gameObject(), Kind::LocalRotate, duration);
@@ -135,7 +161,8 @@ Tween Tweens::Scale(Transform& t, glm::vec3 to, float duration) {
     return h;
 }
 
-Tween Tweens::Float(SceneObject& owner, float from, float to, float duration, std::function<void(float)> apply) {
+Tween Tweens::Float(SceneObject& owner, float from, float to, float duration,
+                    std::function<void(float)> apply) {
     Tween h = Create(owner, Kind::Float, duration);
     Data& d = tweens_[h.index_];
     d.fromF = from;
@@ -149,12 +176,23 @@ void Tweens::Begin(Data& d) {
     Transform& t = d.target->transform;
     switch (d.kind) {
         case Kind::Move:
-        case Kind::Jump: d.fromV = t.Position(); break;
-        case Kind::LocalMove: d.fromV = t.LocalPosition(); break;
-        case Kind::Rotate: d.fromQ = t.Rotation(); break;
-        case Kind::LocalRotate: d.fromQ = t.LocalRotation(); break;
-        case Kind::Scale: d.fromV = t.LocalScale(); break;
-        case Kind::Float: break;
+        case Kind::Jump:
+            d.fromV = t.Position();
+            break;
+        case Kind::LocalMove:
+            d.fromV = t.LocalPosition();
+            break;
+        case Kind::Rotate:
+            d.fromQ = t.Rotation();
+            break;
+        case Kind::LocalRotate:
+            d.fromQ = t.LocalRotation();
+            break;
+        case Kind::Scale:
+            d.fromV = t.LocalScale();
+            break;
+        case Kind::Float:
+            break;
     }
     d.started = true;
 }
@@ -163,8 +201,12 @@ void Tweens::Apply(Data& d, float t) {
     float e = ApplyEase(d.ease, t);
     Transform& tr = d.target->transform;
     switch (d.kind) {
-        case Kind::Move: tr.SetPosition(glm::mix(d.fromV, d.toV, e)); break;
-        case Kind::LocalMove: tr.SetLocalPosition(glm::mix(d.fromV, d.toV, e)); break;
+        case Kind::Move:
+            tr.SetPosition(glm::mix(d.fromV, d.toV, e));
+            break;
+        case Kind::LocalMove:
+            tr.SetLocalPosition(glm::mix(d.fromV, d.toV, e));
+            break;
         case Kind::Jump: {
             glm::vec3 p = glm::mix(d.fromV, d.toV, e);
             // Each hop is a parabola over its share of the (uneased) time.
@@ -173,10 +215,18 @@ void Tweens::Apply(Data& d, float t) {
             tr.SetPosition(p);
             break;
         }
-        case Kind::Rotate: tr.SetRotation(glm::slerp(d.fromQ, d.toQ, e)); break;
-        case Kind::LocalRotate: tr.SetLocalRotation(glm::slerp(d.fromQ, d.toQ, e)); break;
-        case Kind::Scale: tr.SetLocalScale(glm::mix(d.fromV, d.toV, e)); break;
-        case Kind::Float: if (d.apply) d.apply(d.fromF + (d.toF - d.fromF) * e); break;
+        case Kind::Rotate:
+            tr.SetRotation(glm::slerp(d.fromQ, d.toQ, e));
+            break;
+        case Kind::LocalRotate:
+            tr.SetLocalRotation(glm::slerp(d.fromQ, d.toQ, e));
+            break;
+        case Kind::Scale:
+            tr.SetLocalScale(glm::mix(d.fromV, d.toV, e));
+            break;
+        case Kind::Float:
+            if (d.apply) d.apply(d.fromF + (d.toF - d.fromF) * e);
+            break;
     }
 }
 

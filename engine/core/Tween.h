@@ -19,8 +19,19 @@ class Transform;
 class Tweens;
 
 enum class Ease : uint8_t {
-    Linear, InQuad, OutQuad, InOutQuad, InCubic, OutCubic, InOutCubic,
-    InSine, OutSine, InOutSine, InBack, OutBack, OutBounce
+    Linear,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InSine,
+    OutSine,
+    InOutSine,
+    InBack,
+    OutBack,
+    OutBounce
 };
 constexpr Ease kDefaultEase = Ease::OutQuad;
 
@@ -41,7 +52,8 @@ public:
 
 private:
     friend class Tweens;
-    Tween(Tweens* owner, uint32_t index, uint32_t generation) : owner_(owner), index_(index), generation_(generation) {}
+    Tween(Tweens* owner, uint32_t index, uint32_t generation)
+        : owner_(owner), index_(index), generation_(generation) {}
     Tweens* owner_ = nullptr;
     uint32_t index_ = 0;
     uint32_t generation_ = 0;
@@ -77,7 +89,7 @@ private:
         bool active = false;
         bool started = false;
         uint32_t generation = 0;
-        int count = 0;  // Jump: hops
+        int count = 0;    // Jump: hops
         float power = 0;  // Jump: hop height
         float duration = 0, delay = 0, elapsed = 0;
         glm::vec3 fromV{0}, toV{0};

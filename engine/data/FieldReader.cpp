@@ -517,9 +517,8 @@ void FieldReader::ToRef(const Found& at, void* out, detail::RefTarget target) {
     const std::string& text = v.get_ref<const std::string&>();
     int node = recipe_->FindNode(std::string_view(text).substr(1), refBase_);
     if (node < 0) {
-        Fail(PathOf(at),
-             "no object \"" + text.substr(1) + "\" in template \"" +
-                 recipe_->nodes[static_cast<size_t>(refBase_)].templateKey + "\"");
+        Fail(PathOf(at), "no object \"" + text.substr(1) + "\" in template \"" +
+                             recipe_->nodes[static_cast<size_t>(refBase_)].templateKey + "\"");
         return;
     }
     if (mode_ == Mode::Check) {

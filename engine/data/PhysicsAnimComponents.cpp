@@ -61,16 +61,32 @@ void Dress(HumanoidRig& rig, const CharacterLook& look) {
         glm::vec3 mid = tip * 0.5f;
         glm::vec4 colour = look.shirt;
         switch (b) {
-            case B::Hips: case B::LeftThigh: case B::RightThigh: case B::LeftShin: case B::RightShin:
-                colour = look.pants; break;
-            case B::LeftFoot: case B::RightFoot: colour = look.shoes; break;
-            case B::Neck: case B::Head: case B::LeftHand: case B::RightHand: case B::LeftForearm:
-            case B::RightForearm: colour = look.skin; break;
-            default: break;
+            case B::Hips:
+            case B::LeftThigh:
+            case B::RightThigh:
+            case B::LeftShin:
+            case B::RightShin:
+                colour = look.pants;
+                break;
+            case B::LeftFoot:
+            case B::RightFoot:
+                colour = look.shoes;
+                break;
+            case B::Neck:
+            case B::Head:
+            case B::LeftHand:
+            case B::RightHand:
+            case B::LeftForearm:
+            case B::RightForearm:
+                colour = look.skin;
+                break;
+            default:
+                break;
         }
         if (b == B::Head) {
             AddPart(bone, "headMesh", "sphere", mid, glm::vec3(0.3f, 0.32f, 0.3f), look.skin);
-            glm::vec3 hairScale = look.hairStyle == 1 ? glm::vec3(0.2f, 0.22f, 0.3f) : glm::vec3(0.32f, 0.2f, 0.32f);
+            glm::vec3 hairScale =
+                look.hairStyle == 1 ? glm::vec3(0.2f, 0.22f, 0.3f) : glm::vec3(0.32f, 0.2f, 0.32f);
             glm::vec3 hairAt = mid + glm::vec3(0, look.hairStyle == 1 ? 0.13f : 0.08f, -0.02f);
             if (look.hairStyle != 2) AddPart(bone, "hair", "sphere", hairAt, hairScale, look.hair);
             for (float side : {-0.06f, 0.06f})

@@ -96,18 +96,19 @@ void RegisterUiComponents(ComponentRegistry& r) {
         t.text = f.String("text", "");
         t.fontSize = f.Float("fontSize", t.fontSize);
         t.colour = f.Color("colour", t.colour);
-        t.alignment = static_cast<TextAlignment>(f.Choice(
-            "alignment",
-            {"upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter", "middleRight", "lowerLeft",
-             "lowerCenter", "lowerRight"},
-            static_cast<int>(TextAlignment::MiddleCenter)));
+        t.alignment = static_cast<TextAlignment>(
+            f.Choice("alignment",
+                     {"upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter", "middleRight",
+                      "lowerLeft", "lowerCenter", "lowerRight"},
+                     static_cast<int>(TextAlignment::MiddleCenter)));
         t.richText = f.Bool("richText", true);
         t.raycastTarget = f.Bool("raycastTarget", false);
     });
     r.Register<UiImage>("UiImage", [](UiImage& i, FieldReader& f) {
         i.sprite = f.String("sprite", "");
         i.colour = f.Color("colour", i.colour);
-        i.fillMethod = static_cast<FillMethod>(f.Choice("fillMethod", {"none", "horizontal", "vertical", "radial"}, 0));
+        i.fillMethod =
+            static_cast<FillMethod>(f.Choice("fillMethod", {"none", "horizontal", "vertical", "radial"}, 0));
         i.SetFillAmount(f.Float("fillAmount", 1));
         i.raycastTarget = f.Bool("raycastTarget", true);
     });

@@ -15,7 +15,8 @@
 //           "components": [ { "type": "Spinner", "enabled": true, "speed": "$playerSpeed",
 //                             "target": "@model/mesh", "prefab": "#Football" } ],
 //           "children": [ { "name": "model", "children": [ { "name": "mesh" } ] },
-//                         { "use": "#Shop", "name": "shop", "position": [6, 0, 0] } ]   // a copy of a template
+//                         { "use": "#Shop", "name": "shop", "position": [6, 0, 0] } ]   // a copy of a
+//                         template
 //         }
 //       }
 //     }

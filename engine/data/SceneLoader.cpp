@@ -24,7 +24,8 @@ using Json = nlohmann::json;
 
 constexpr std::string_view kObjectFields =
     "(an object has name, active, tag, layer, position, rotation, scale, components and children)";
-constexpr std::string_view kUseFields = "(a used template takes name, use, active, position, rotation and scale)";
+constexpr std::string_view kUseFields =
+    "(a used template takes name, use, active, position, rotation and scale)";
 constexpr size_t kMaxUseDepth = 16;
 
 std::string NormalFileName(const std::string& name) {
@@ -278,7 +279,8 @@ bool SceneLoader::CompileNode(const std::string& file, const Json& node, const s
                     "more than " + std::to_string(Scene::kMaxLayers) + " layer names in the scene data");
 
     int index = static_cast<int>(recipe.nodes.size());
-    plan.refBase = refBase < 0 ? (parent < 0 ? index : recipe.nodes[static_cast<size_t>(parent)].refBase) : refBase;
+    plan.refBase =
+        refBase < 0 ? (parent < 0 ? index : recipe.nodes[static_cast<size_t>(parent)].refBase) : refBase;
     if (templateRoot) plan.templateKey = defaultName;
     recipe.nodes.push_back(std::move(plan));
 
@@ -322,11 +324,14 @@ bool SceneLoader::CompileUse(const std::string& file, const Json& node, const st
 
     std::string usePath = JsonPointerKey(path, "use");
     if (use.size() < 2 || use[0] != '#')
-        return Fail(file, usePath, "expected a template reference \"#Name\", found " + DescribeJson(Json(use)));
+        return Fail(file, usePath,
+                    "expected a template reference \"#Name\", found " + DescribeJson(Json(use)));
     std::string target = use.substr(1);
-    auto used = std::find_if(pending_.begin(), pending_.end(), [&](const PendingTemplate& p) { return p.name == target; });
+    auto used = std::find_if(pending_.begin(), pending_.end(),
+                             [&](const PendingTemplate& p) { return p.name == target; });
     if (used == pending_.end()) return Fail(file, usePath, "no template \"" + target + "\"");
-    if (std::find(useStack_.begin(), useStack_.end(), target) != useStack_.end() || useStack_.size() >= kMaxUseDepth)
+    if (std::find(useStack_.begin(), useStack_.end(), target) != useStack_.end() ||
+        useStack_.size() >= kMaxUseDepth)
         return Fail(file, usePath, "template \"" + target + "\" uses itself");
 
     useStack_.push_back(target);
@@ -347,8 +352,7 @@ bool SceneLoader::CompileUse(const std::string& file, const Json& node, const st
     return true;
 }
 
-bool SceneLoader::CheckComponents(TemplateRecipe& recipe,
-                                  const std::vector<PendingComponent>& components) {
+bool SceneLoader::CheckComponents(TemplateRecipe& recipe, const std::vector<PendingComponent>& components) {
     // Each component's reader runs against a detached scratch instance; those stay
     // until the end so references to components can be checked against them.
     std::vector<std::vector<std::unique_ptr<Component>>> scratch(recipe.nodes.size());

@@ -57,8 +57,7 @@ private:
     bool CompileUse(const std::string& file, const nlohmann::json& node, const std::string& path, int parent,
                     TemplateRecipe& recipe, std::vector<PendingComponent>& components);
     std::vector<std::string> useStack_;  // templates being inlined, to refuse a use cycle
-    bool CheckComponents(TemplateRecipe& recipe,
-                         const std::vector<PendingComponent>& components);
+    bool CheckComponents(TemplateRecipe& recipe, const std::vector<PendingComponent>& components);
 
     // "<file>: <path>: <message>"; the second form takes "<path>: <message>" whole.
     bool Fail(const std::string& file, std::string_view path, const std::string& message);

@@ -53,8 +53,8 @@ void TemplateRecipe::Build(SceneObject& root) const {
         for (const ComponentPlan& plan : nodes[i].components) {
             Component* component = plan.type->add(*objects[i]);
             if (plan.type->read) {
-                FieldReader reader =
-                    FieldReader::ForBuild(*plan.fields, *data, *this, objects.data(), bindings, nodes[i].refBase);
+                FieldReader reader = FieldReader::ForBuild(*plan.fields, *data, *this, objects.data(),
+                                                           bindings, nodes[i].refBase);
                 plan.type->read(*component, reader);
             }
             if (!plan.enabled) component->SetEnabled(false);

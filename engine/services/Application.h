@@ -7,7 +7,7 @@ struct Application {
     static constexpr int kNeverSleep = -1;
     static constexpr int kSystemSleep = -2;
 
-    int targetFrameRate = -1;        // frames per second the front end aims for; -1 is the platform default
+    int targetFrameRate = -1;         // frames per second the front end aims for; -1 is the platform default
     int sleepTimeout = kSystemSleep;  // kNeverSleep keeps the screen on
     bool quitRequested = false;
 

@@ -9,8 +9,10 @@ namespace sp {
 std::string DataDirectory(const std::string& override) {
     if (!override.empty()) return override;
     // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') return std::string(xdg) + "/sportpark";
-    if (const char* home = std::getenv("HOME"); home && home[0]) return std::string(home) + "/.local/share/sportpark";
+    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
+        return std::string(xdg) + "/sportpark";
+    if (const char* home = std::getenv("HOME"); home && home[0])
+        return std::string(home) + "/.local/share/sportpark";
     return "sportpark-data";
 }
 

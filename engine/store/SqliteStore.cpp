@@ -441,7 +441,8 @@ void SqliteStore::DeleteAll() {
 std::vector<std::pair<std::string, StoredValue>> SqliteStore::Entries() const {
     std::vector<std::pair<std::string, StoredValue>> out;
     sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM progress ORDER BY key", -1, &all, nullptr) != SQLITE_OK)
+    if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM progress ORDER BY key", -1, &all, nullptr) !=
+        SQLITE_OK)
         return out;
     while (sqlite3_step(all) == SQLITE_ROW) {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));

@@ -12,9 +12,9 @@ namespace sp {
 
 class OperationRelay : public Script {
 public:
-    std::string operation;        // the name callers use (a button's binding)
-    Ref<SceneObject> target;      // whose scripts receive it; empty: this object
-    std::string targetOperation;  // the name they define; empty: the same name
+    std::string operation;               // the name callers use (a button's binding)
+    Ref<SceneObject> target;             // whose scripts receive it; empty: this object
+    std::string targetOperation;         // the name they define; empty: the same name
     std::vector<Ref<SceneObject>> show;  // activated after the call (screens a button opens)
     std::vector<Ref<SceneObject>> hide;  // deactivated after the call
 

@@ -26,7 +26,9 @@ void DropEntry(std::vector<Ref<SceneObject>>& list, const SceneObject* object) {
 
 }  // namespace
 
-void BallDisplay::OnCreate() { _rigidBody = gameObject()->GetComponent<Rigidbody>(); }
+void BallDisplay::OnCreate() {
+    _rigidBody = gameObject()->GetComponent<Rigidbody>();
+}
 
 void BallDisplay::OnEnable() {
     ballIndex = CarriedIndex(ball);
@@ -51,7 +53,9 @@ void BallDisplay::OnDisable() {
     spawnerBall = false;
 }
 
-void BallDisplay::ChangeLayer() { gameObject()->layer = scene().Layer("Ball"); }
+void BallDisplay::ChangeLayer() {
+    gameObject()->layer = scene().Layer("Ball");
+}
 
 void BallDisplay::CollectEffect(bool player, AiDisplay* /*ai*/) {
     // Refusals: no player known yet, or the ball is already taken or flying.
@@ -127,23 +131,30 @@ Routine BallDisplay::SendBall(Ref<PlatformDisplay> platform, Ref<SceneObject> ta
             co_await Until(tw.Move(t, targetShootPos->transform.Position(), kBaseballToBatSeconds)
                                .SetEase(Ease::Linear));
             if (!self) co_return;
-            if (playerBall && LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(false, true));
+            if (playerBall && LevelManager::instance)
+                StartRoutine(LevelManager::instance->CallSound(false, true));
             if (!platform || !platform->targetPoint) break;
             co_await Until(tw.Move(t, platform->targetPoint->transform.Position(), kBaseballToTargetSeconds)
                                .SetEase(Ease::Linear));
             break;
         case SportKind::Golf:
             if (!targetShootPos) break;
-            co_await Until(tw.Move(t, targetShootPos->transform.Position(), kGolfRollSeconds)
-                               .SetEase(Ease::Linear));
+            co_await Until(
+                tw.Move(t, targetShootPos->transform.Position(), kGolfRollSeconds).SetEase(Ease::Linear));
             break;
     }
     if (!self) co_return;
     AfterShoot();
     switch (ball) {
-        case SportKind::Basketball: StartRoutine(WaitClose(2, 4)); break;
-        case SportKind::Football: StartRoutine(WaitClose(1, 1.25f)); break;
-        default: StartRoutine(WaitClose(0, 0)); break;
+        case SportKind::Basketball:
+            StartRoutine(WaitClose(2, 4));
+            break;
+        case SportKind::Football:
+            StartRoutine(WaitClose(1, 1.25f));
+            break;
+        default:
+            StartRoutine(WaitClose(0, 0));
+            break;
     }
 }
 

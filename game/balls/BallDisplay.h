@@ -22,9 +22,9 @@ class PlayerDisplay;
 class BallDisplay : public Script {
 public:
     // Fixed by the game's rules: how big a carried ball shows and how each flight goes.
-    static constexpr float kStackSlotScale = 0.35f;       // player slot scale for every sport but baseball
+    static constexpr float kStackSlotScale = 0.35f;        // player slot scale for every sport but baseball
     static constexpr float kSpawnerBaseballScale = 0.85f;  // a baseball parked at its spawner
-    static constexpr float kBasketJumpPower = 2.2f;       // units of arc height
+    static constexpr float kBasketJumpPower = 2.2f;        // units of arc height
     static constexpr float kBasketFlightSeconds = 0.75f;
     static constexpr float kFootballFlightSeconds = 0.3f;
     static constexpr float kBaseballToBatSeconds = 0.625f;
@@ -34,12 +34,12 @@ public:
     SportKind ball = SportKind::Basketball;
     bool collected = false;  // taken or in flight; every deactivation clears it
     Ref<PlayerDisplay> _player;
-    Ref<PlatformTriggerSystem> _myPlatform;  // the spawner that produced the ball
-    Ref<Rigidbody> _rigidBody;               // kinematic in flight, dynamic once landed
-    bool spawnerBall = false;                // parked in a spawn slot and listed there
-    Ref<MeshRenderer> myMesh;                // the shown model of the ball's sport
-    int ballIndex = 0;                       // sport + 1, compared with a carrier's carried kind
-    bool playerBall = false;                 // the player took it, so its flight makes the shoot sound
+    Ref<PlatformTriggerSystem> _myPlatform;    // the spawner that produced the ball
+    Ref<Rigidbody> _rigidBody;                 // kinematic in flight, dynamic once landed
+    bool spawnerBall = false;                  // parked in a spawn slot and listed there
+    Ref<MeshRenderer> myMesh;                  // the shown model of the ball's sport
+    int ballIndex = 0;                         // sport + 1, compared with a carrier's carried kind
+    bool playerBall = false;                   // the player took it, so its flight makes the shoot sound
     const Template* sourceTemplate = nullptr;  // what the ball was made from, for copies of it
 
     void OnCreate() override;

@@ -26,9 +26,13 @@ bool ConfettiManager::ReportIfEmpty() {
     return true;
 }
 
-void ConfettiManager::Play() { ReportIfEmpty(); }
+void ConfettiManager::Play() {
+    ReportIfEmpty();
+}
 
-void ConfettiManager::Stop() { ReportIfEmpty(); }
+void ConfettiManager::Stop() {
+    ReportIfEmpty();
+}
 
 void ConfettiManager::Toggle() {
     for (auto& system : confettiParticlesList)

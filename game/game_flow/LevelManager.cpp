@@ -140,7 +140,9 @@ void LevelManager::OnApplicationPause(bool paused) {
     if (paused) SavePosition("Pause");
 }
 
-void LevelManager::OnApplicationQuit() { SavePosition("Quit"); }
+void LevelManager::OnApplicationQuit() {
+    SavePosition("Quit");
+}
 
 // ---- Effects and sound ----
 
@@ -168,8 +170,8 @@ void LevelManager::SpawnParticle() {
     }
 }
 
-void LevelManager::CallParticle(const Transform& targetPoint, const std::vector<Ref<SceneObject>>& particleList,
-                                bool rot) {
+void LevelManager::CallParticle(const Transform& targetPoint,
+                                const std::vector<Ref<SceneObject>>& particleList, bool rot) {
     for (const auto& entry : particleList) {
         if (!entry || entry->activeSelf()) continue;
         entry->transform.SetPosition(targetPoint.Position());

@@ -25,15 +25,15 @@ public:
     static LevelManager* instance;
 
     // World.
-    Ref<SceneObject> finishPlatform;                   // scene data; not read
+    Ref<SceneObject> finishPlatform;                        // scene data; not read
     std::vector<Ref<SceneObject>> currentLevelObjectsList;  // destroyed as a whole when the world is rebuilt
-    std::vector<const Template*> levelPrefabList;      // area templates; area i uses entry i mod N
-    Ref<SceneObject> currentLevel;                     // not read
-    Ref<SceneObject> autoCam;                          // camera rig, placed on the player when spawned
-    const Template* playerPrefab = nullptr;            // may be absent
-    Ref<SceneObject> player;                           // the spawned player
-    int level = 0;                                     // areas bought; the world has level + 1 areas
-    float xPos = 0, zPos = 0;                          // the player's last restored or saved X and Z
+    std::vector<const Template*> levelPrefabList;           // area templates; area i uses entry i mod N
+    Ref<SceneObject> currentLevel;                          // not read
+    Ref<SceneObject> autoCam;                               // camera rig, placed on the player when spawned
+    const Template* playerPrefab = nullptr;                 // may be absent
+    Ref<SceneObject> player;                                // the spawned player
+    int level = 0;                                          // areas bought; the world has level + 1 areas
+    float xPos = 0, zPos = 0;                               // the player's last restored or saved X and Z
 
     // Effects and sound.
     const Template* puffParticlePrefab = nullptr;
@@ -41,8 +41,8 @@ public:
     const Template* moneyPrefab = nullptr;
     std::vector<Ref<SceneObject>> moneyEffectList;
     std::string stackSound = "stack", unStackSound = "unstack", shootSound = "shoot";  // clip names
-    Ref<UiImage> soundImage;                           // the sound button's image; optional
-    int particleCount = 0;                             // size of each pool, from the scene
+    Ref<UiImage> soundImage;  // the sound button's image; optional
+    int particleCount = 0;    // size of each pool, from the scene
 
     ~LevelManager() override;
     void OnCreate() override;
@@ -61,7 +61,8 @@ public:
     void CallNewArea();
 
     // Effects and sound.
-    void CallParticle(const Transform& targetPoint, const std::vector<Ref<SceneObject>>& particleList, bool rot);
+    void CallParticle(const Transform& targetPoint, const std::vector<Ref<SceneObject>>& particleList,
+                      bool rot);
     // Started by the caller on its own script: steps up to the sound run inside StartRoutine.
     Routine CallSound(bool stack, bool shoot);
     void CheckSound();

@@ -38,14 +38,18 @@ void MoneyDisplay::Start() {
     tweens().Scale(transform(), tempScale, kPopSeconds);
 }
 
-void Disable::OnEnable() { StartRoutine(CloseLater()); }
+void Disable::OnEnable() {
+    StartRoutine(CloseLater());
+}
 
 Routine Disable::CloseLater() {
     co_await Seconds(closeDelay);
     gameObject()->SetActive(false);
 }
 
-void Destroy::Start() { scene().Destroy(gameObject(), time); }
+void Destroy::Start() {
+    scene().Destroy(gameObject(), time);
+}
 
 void Timer::Update() {
     if (!GameManager::instance || !GameManager::instance->isGameRunning) return;

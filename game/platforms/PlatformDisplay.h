@@ -16,15 +16,15 @@ class PlatformTriggerSystem;
 class PlatformDisplay : public Script {
 public:
     SportKind ball = SportKind::Basketball;
-    int platformNumber = 0;                       // 0 for the first area; written by the level manager
-    Ref<SceneObject> targetPoint;                 // hoop, goal, hole or baseball target
+    int platformNumber = 0;                         // 0 for the first area; written by the level manager
+    Ref<SceneObject> targetPoint;                   // hoop, goal, hole or baseball target
     std::vector<Ref<SceneObject>> targetPointList;  // football: the goal's aim points, filled at start
-    Ref<SceneObject> shootPoint;                  // not read
-    Ref<SceneObject> shootPositionsForAi;         // child k - 1 is worker k's shooting spot
+    Ref<SceneObject> shootPoint;                    // not read
+    Ref<SceneObject> shootPositionsForAi;           // child k - 1 is worker k's shooting spot
     Ref<PlatformTriggerSystem> shopCenter;
     Ref<PlatformTriggerSystem> upgradeCenter;
     Ref<PlatformTriggerSystem> ballSpawnCenter;
-    Ref<BallThrowerDisplay> _ballThrower;         // written by the pitching machine itself
+    Ref<BallThrowerDisplay> _ballThrower;  // written by the pitching machine itself
 
     void Start() override;
 

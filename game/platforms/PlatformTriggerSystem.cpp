@@ -20,7 +20,9 @@ namespace sp::game {
 
 namespace {
 
-bool Running() { return GameManager::instance && GameManager::instance->isGameRunning; }
+bool Running() {
+    return GameManager::instance && GameManager::instance->isGameRunning;
+}
 
 }  // namespace
 
@@ -37,7 +39,9 @@ void PlatformTriggerSystem::Start() {
         _player = LevelManager::instance->player->GetComponent<PlayerDisplay>();
 
     switch (triggerType) {
-        case TriggerType::BallSpawner: StartRoutine(BallSpawner()); break;
+        case TriggerType::BallSpawner:
+            StartRoutine(BallSpawner());
+            break;
         case TriggerType::BuyArea: {
             // From the fifth area on, each area costs its number times the template price.
             if (LevelManager::instance && LevelManager::instance->level > 3 && _platform)
@@ -47,7 +51,8 @@ void PlatformTriggerSystem::Start() {
             PriceText();
             break;
         }
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -90,7 +95,8 @@ Routine PlatformTriggerSystem::BallSpawner() {
     // A bought shorter delay outlives restarts; a stored one below the floor is raised to it.
     const int number = _platform ? _platform->platformNumber : 0;
     delayCount = engine().store().GetInt(keys::Numbered(keys::kDelayCount, number));
-    if (delayCount > 0) ballSpawnDelay = engine().store().GetFloat(keys::Numbered(keys::kBallSpawnDelay, number));
+    if (delayCount > 0)
+        ballSpawnDelay = engine().store().GetFloat(keys::Numbered(keys::kBallSpawnDelay, number));
     if (ballSpawnDelay < minSpawnDelay) ballSpawnDelay = minSpawnDelay;
 
     while (true) {
@@ -119,7 +125,8 @@ Routine PlatformTriggerSystem::BallSpawner() {
         if (ballStartPos) ball->transform.SetPosition(ballStartPos->transform.Position());
         tweens().Rotate(ball->transform, ball->transform.Right() * 180.0f, kSlideSeconds);
         if (ballFinishPos) {
-            co_await Until(tweens().Move(ball->transform, ballFinishPos->transform.Position(), kSlideSeconds));
+            co_await Until(
+                tweens().Move(ball->transform, ballFinishPos->transform.Position(), kSlideSeconds));
         } else {
             co_await Seconds(kSlideSeconds);
         }

@@ -23,15 +23,16 @@ enum class TriggerType { Shop = 0, Upgrade = 1, BallSpawner = 2, BuyArea = 3 };
 class PlatformTriggerSystem : public Script {
 public:
     // Fixed by the game's rules.
-    static constexpr float kSpawnerStartSeconds = 0.5f;  // before the slots are collected, and after the start tap
-    static constexpr float kSlideSeconds = 1.0f;         // a new ball's slide and turn into its slot
-    static constexpr float kParkUp = 0.53f;              // a parked ball above its slot, along the slot's up
-    static constexpr float kParkBack = 0.95f;            // and behind it, against the slot's forward
-    static constexpr float kPayStartSeconds = 0.25f;     // standing in the buy area before coins flow
-    static constexpr float kPayStepSeconds = 0.05f;      // between two paying-in steps
-    static constexpr float kPayRamp = 0.1f;              // share of the way to 1 per step
-    static constexpr float kPayRampGrow = 0.9f;          // ramp value at which a step grows by a coin
-    static constexpr float kBoughtCheckSeconds = 0.2f;   // after a price refresh, before "Complate" is read
+    static constexpr float kSpawnerStartSeconds =
+        0.5f;                                     // before the slots are collected, and after the start tap
+    static constexpr float kSlideSeconds = 1.0f;  // a new ball's slide and turn into its slot
+    static constexpr float kParkUp = 0.53f;       // a parked ball above its slot, along the slot's up
+    static constexpr float kParkBack = 0.95f;     // and behind it, against the slot's forward
+    static constexpr float kPayStartSeconds = 0.25f;    // standing in the buy area before coins flow
+    static constexpr float kPayStepSeconds = 0.05f;     // between two paying-in steps
+    static constexpr float kPayRamp = 0.1f;             // share of the way to 1 per step
+    static constexpr float kPayRampGrow = 0.9f;         // ramp value at which a step grows by a coin
+    static constexpr float kBoughtCheckSeconds = 0.2f;  // after a price refresh, before "Complate" is read
 
     // Common.
     TriggerType triggerType = TriggerType::Shop;
@@ -43,14 +44,14 @@ public:
     const Template* footBallPrefab = nullptr;
     const Template* baseBallPrefab = nullptr;
     const Template* golfBallPrefab = nullptr;
-    Ref<SceneObject> ballSpawnPositions;                 // its children are the spawn slots
-    std::vector<Ref<SceneObject>> ballSpawnPositionList;  // the slots, collected at start
-    std::vector<Ref<SceneObject>> myBallList;            // balls placed here and not yet retired
-    float ballSpawnDelay = 2;                            // seconds between two cycles, > 0
+    Ref<SceneObject> ballSpawnPositions;                    // its children are the spawn slots
+    std::vector<Ref<SceneObject>> ballSpawnPositionList;    // the slots, collected at start
+    std::vector<Ref<SceneObject>> myBallList;               // balls placed here and not yet retired
+    float ballSpawnDelay = 2;                               // seconds between two cycles, > 0
     bool footBall = false, baseBall = false, golf = false;  // which ball template; checked in that order
-    Ref<SceneObject> ballStartPos, ballFinishPos;        // a new ball slides from the first to the second
-    float minSpawnDelay = 0.5f;                          // seconds, the lowest ballSpawnDelay allowed
-    int delayCount = 0;                                  // spawn-delay upgrades bought for this area
+    Ref<SceneObject> ballStartPos, ballFinishPos;           // a new ball slides from the first to the second
+    float minSpawnDelay = 0.5f;                             // seconds, the lowest ballSpawnDelay allowed
+    int delayCount = 0;                                     // spawn-delay upgrades bought for this area
 
     // Shop.
     std::vector<Ref<SceneObject>> moneyList;  // the money piles; an inactive one is free

@@ -6,6 +6,8 @@ namespace sp::game {
 
 enum class SportKind { Basketball = 0, Football = 1, Baseball = 2, Golf = 3 };
 
-constexpr int CarriedIndex(SportKind sport) { return static_cast<int>(sport) + 1; }
+constexpr int CarriedIndex(SportKind sport) {
+    return static_cast<int>(sport) + 1;
+}
 
 }  // namespace sp::game

@@ -7,9 +7,9 @@
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
+#include "engine/services/Haptics.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/WorldLabel.h"
-#include "engine/services/Haptics.h"
 #include "game/balls/BallDisplay.h"
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/Counters.h"
@@ -32,7 +32,8 @@ void PlayerDisplay::Start() {
     if (trophyParent) trophyParent->transform.SetParent(nullptr, true);
     WriteText();
     if (tutorialArrowFinder) {
-        if (LevelManager::instance) LevelManager::instance->currentLevelObjectsList.push_back(tutorialArrowFinder);
+        if (LevelManager::instance)
+            LevelManager::instance->currentLevelObjectsList.push_back(tutorialArrowFinder);
         tutorialArrowFinder->transform.SetParent(nullptr, true);
     }
 }
@@ -63,7 +64,9 @@ void PlayerDisplay::Update() {
     }
 }
 
-void PlayerDisplay::FingerDown() { firstMousePosition = input().PointerPosition(); }
+void PlayerDisplay::FingerDown() {
+    firstMousePosition = input().PointerPosition();
+}
 
 void PlayerDisplay::FingerDrag() {
     Run();
@@ -79,7 +82,8 @@ void PlayerDisplay::FingerDrag() {
     movementVector = length > 0 ? scaled / length : glm::vec2(0);
     float yaw = 0;
     if (Camera* cam = Camera::Main(engine())) yaw = cam->transform().EulerAngles().y;
-    glm::vec3 offset(movementVector.x * sensitivity * deltaTime(), 0, movementVector.y * sensitivity * deltaTime());
+    glm::vec3 offset(movementVector.x * sensitivity * deltaTime(), 0,
+                     movementVector.y * sensitivity * deltaTime());
     offset = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) * offset;
     if (offset != glm::vec3(0)) transform().LookAt(transform().Position() + offset);
 }
@@ -109,11 +113,20 @@ void PlayerDisplay::WriteText() {
 
 void PlayerDisplay::CheckBallType() {
     switch (ballIndex) {
-        case 1: maxBallStackCount = basketBallStackCount; break;
-        case 2: maxBallStackCount = footBallStackCount; break;
-        case 3: maxBallStackCount = baseBallStackCount; break;
-        case 4: maxBallStackCount = golfBallStackCount; break;
-        default: break;  // nothing carried: the last capacity stays
+        case 1:
+            maxBallStackCount = basketBallStackCount;
+            break;
+        case 2:
+            maxBallStackCount = footBallStackCount;
+            break;
+        case 3:
+            maxBallStackCount = baseBallStackCount;
+            break;
+        case 4:
+            maxBallStackCount = golfBallStackCount;
+            break;
+        default:
+            break;  // nothing carried: the last capacity stays
     }
 }
 
@@ -284,7 +297,8 @@ Routine PlayerDisplay::SendShoot(Ref<SceneObject> zone) {
                     if (pose && righthandPos) {
                         Transform& hand = righthandPos->transform;
                         tweens().LocalRotate(hand, pose->transform.LocalRotation(), kHandMoveSeconds);
-                        co_await Until(tweens().LocalMove(hand, pose->transform.LocalPosition(), kHandMoveSeconds));
+                        co_await Until(
+                            tweens().LocalMove(hand, pose->transform.LocalPosition(), kHandMoveSeconds));
                     }
                     if (pose == hand01.get() && ballHandPos) ballHandPos->SetActive(true);
                 }

@@ -27,19 +27,19 @@ public:
     static constexpr float kRampStep = 0.05f;        // share of the way to full speed per held frame
     static constexpr float kLabelPulseScale = 1.2f;  // money and trophy labels grow by this and back
     static constexpr float kLabelPulseSeconds = 0.2f;
-    static constexpr float kFillerScale = 0.5f;        // a repaired slot's copy of the model ball
-    static constexpr float kGolfWindUpSeconds = 0.4f;  // club swing before the ball leaves
-    static constexpr float kGolfFollowSeconds = 0.5f;  // after the swing, before the next selection
-    static constexpr float kKickWindUpSeconds = 0.3f;  // run-up before the ball leaves the foot
-    static constexpr float kHandMoveSeconds = 0.2f;    // each of the two hand moves of a throw
+    static constexpr float kFillerScale = 0.5f;            // a repaired slot's copy of the model ball
+    static constexpr float kGolfWindUpSeconds = 0.4f;      // club swing before the ball leaves
+    static constexpr float kGolfFollowSeconds = 0.5f;      // after the swing, before the next selection
+    static constexpr float kKickWindUpSeconds = 0.3f;      // run-up before the ball leaves the foot
+    static constexpr float kHandMoveSeconds = 0.2f;        // each of the two hand moves of a throw
     static constexpr float kThrowAllowanceSeconds = 0.6f;  // taken off shootDelay after a throw
 
     // Movement.
-    float movementSpeed = 6;     // units per second at full ramp
+    float movementSpeed = 6;  // units per second at full ramp
     Ref<Animator> _animator;
-    Ref<Rigidbody> _rigidbody;   // never moved: movement goes straight to the transform
-    float sensitivity = 0.01f;   // drag scale; changes neither direction nor speed unless 0
-    bool waitInput = false;      // the upgrade panel is open: the update does nothing
+    Ref<Rigidbody> _rigidbody;  // never moved: movement goes straight to the transform
+    float sensitivity = 0.01f;  // drag scale; changes neither direction nor speed unless 0
+    bool waitInput = false;     // the upgrade panel is open: the update does nothing
 
     // Stack and shooting (filled in by the stack, shooting and batting code).
     std::vector<Ref<SceneObject>> ballPositionList;  // stack slots on the body
@@ -54,7 +54,7 @@ public:
     int myMoney = 0;
     int maxBallStackCount = 0;  // capacity for the kind now carried
 
-    Ref<SceneObject> moneyVfx;            // shown by the buy area while it takes money
+    Ref<SceneObject> moneyVfx;             // shown by the buy area while it takes money
     Ref<SceneObject> tutorialArrowFinder;  // stands on the player and points at tutorialTarget
     Ref<SceneObject> tutorialTarget;
     int ballIndex = 0;       // 0 none, 1 basketball, 2 football, 3 baseball, 4 golf
@@ -122,15 +122,15 @@ private:
     glm::vec2 firstMousePosition{0};  // pointer at the press, pixels
     glm::vec2 lastMousePosition{0};
     glm::vec2 deltaMousePosition{0};
-    glm::vec2 movementVector{0};      // unit drag direction, zero for no drag
-    float speedStabilazier = 0;       // speed ramp 0..1
-    bool run = false;                 // "Run" fired and not yet ended
-    bool inBallShootArea = false;     // standing in a batting zone
-    bool inThrower = false;           // standing in a hand-over zone
-    bool inArea = false;              // a shooting loop is running
-    bool shooting = false;            // a shot or swing is under way
-    bool effect = false;              // a label pulse is running
-    Ref<SceneObject> targetBall;          // the slot chosen by the last selection
+    glm::vec2 movementVector{0};           // unit drag direction, zero for no drag
+    float speedStabilazier = 0;            // speed ramp 0..1
+    bool run = false;                      // "Run" fired and not yet ended
+    bool inBallShootArea = false;          // standing in a batting zone
+    bool inThrower = false;                // standing in a hand-over zone
+    bool inArea = false;                   // a shooting loop is running
+    bool shooting = false;                 // a shot or swing is under way
+    bool effect = false;                   // a label pulse is running
+    Ref<SceneObject> targetBall;           // the slot chosen by the last selection
     Ref<SceneObject> footballShootTarget;  // the aim point of the current kick
 };
 

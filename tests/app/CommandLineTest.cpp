@@ -18,9 +18,9 @@ std::optional<std::string> Parse(std::vector<const char*> args, Options& out) {
 
 TEST(CommandLineTest, AcceptsBothValueSpellings) {
     Options o;
-    EXPECT_FALSE(Parse({"--headless", "--script", "a.txt", "--dt=0.02", "--screen=800x600", "--seed", "7",
-                        "--data-dir=/d"},
-                       o));
+    EXPECT_FALSE(Parse(
+        {"--headless", "--script", "a.txt", "--dt=0.02", "--screen=800x600", "--seed", "7", "--data-dir=/d"},
+        o));
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.script, "a.txt");
     EXPECT_FLOAT_EQ(o.dt, 0.02f);
@@ -32,8 +32,10 @@ TEST(CommandLineTest, AcceptsBothValueSpellings) {
 
 TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--bogus"}, {"stray"}, {"--dt=0"}, {"--dt=1"}, {"--dt=abc"}, {"--screen=12"}, {"--screen=10x10"},
-        {"--seed=-1"}, {"--seed=99999999999"}, {"--script"}, {"--help=yes"},
+        {"--bogus"},        {"stray"},      {"--dt=0"},
+        {"--dt=1"},         {"--dt=abc"},   {"--screen=12"},
+        {"--screen=10x10"}, {"--seed=-1"},  {"--seed=99999999999"},
+        {"--script"},       {"--help=yes"},
     };
     for (const auto& args : bad) {
         Options o;
@@ -62,8 +64,8 @@ TEST_F(ScenarioParseTest, AcceptsEveryCommand) {
 }
 
 TEST_F(ScenarioParseTest, ABadLineIsNamedByFileAndNumber) {
-    const char* cases[] = {"frames", "frames -1", "frames 1.5", "wait x", "press 1", "key Tab", "goto zone",
-                           "goto zone -1", "teleport 1", "dump now", "jump 3", "wait nan"};
+    const char* cases[] = {"frames",    "frames -1",    "frames 1.5", "wait x",   "press 1", "key Tab",
+                           "goto zone", "goto zone -1", "teleport 1", "dump now", "jump 3",  "wait nan"};
     for (const char* line : cases) {
         commands.clear();
         std::string text = std::string("frames 1\n") + line + "\n";

@@ -32,19 +32,23 @@ TEST_F(GameBootTest, TheShippedContentBuildsTheFirstArea) {
     auto game = Game::Boot(Options());
     game->engine().Frame(1 / 60.0f);
     ASSERT_TRUE(game::LevelManager::instance);
-    EXPECT_EQ(game::LevelManager::instance->currentLevelObjectsList.size(), 3u) << "an area, the player, its arrow";
+    EXPECT_EQ(game::LevelManager::instance->currentLevelObjectsList.size(), 3u)
+        << "an area, the player, its arrow";
     EXPECT_TRUE(fs::exists(ProgressPath((dir / "data").string())));
 }
 
 TEST_F(GameBootTest, BadSceneDataExitsWithStatusTwoNamingFilePathAndExpectation) {
     fs::path bad = dir / "bad.json";
-    std::ofstream(bad) << R"({ "templates": { "Scene": { "components": [ { "type": "GameManager", "gameType": 3 } ] } } })";
+    std::ofstream(bad)
+        << R"({ "templates": { "Scene": { "components": [ { "type": "GameManager", "gameType": 3 } ] } } })";
     EXPECT_EXIT(Game::Boot(Options(bad.string())), ::testing::ExitedWithCode(2),
                 "bad.json: /templates/Scene/components/0/gameType: expected");
     fs::path noRoot = dir / "empty.json";
     std::ofstream(noRoot) << R"({ "templates": {} })";
-    EXPECT_EXIT(Game::Boot(Options(noRoot.string())), ::testing::ExitedWithCode(2), "expected a template named");
-    EXPECT_EXIT(Game::Boot(Options((dir / "missing.json").string())), ::testing::ExitedWithCode(2), "missing.json");
+    EXPECT_EXIT(Game::Boot(Options(noRoot.string())), ::testing::ExitedWithCode(2),
+                "expected a template named");
+    EXPECT_EXIT(Game::Boot(Options((dir / "missing.json").string())), ::testing::ExitedWithCode(2),
+                "missing.json");
 }
 
 }  // namespace

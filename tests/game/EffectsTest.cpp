@@ -29,7 +29,8 @@ TEST_F(EffectsTest, AFullPoolDropsTheRequestAndAFreedEntryIsReused) {
     ASSERT_EQ(levelManager->moneyEffectList.size(), 3u);
     SceneObject* at = engine.scene().CreateObject("at");
     at->transform.SetPosition({1, 2, 3});
-    for (int i = 0; i < 4; ++i) levelManager->CallParticle(at->transform, levelManager->moneyEffectList, false);
+    for (int i = 0; i < 4; ++i)
+        levelManager->CallParticle(at->transform, levelManager->moneyEffectList, false);
     for (const auto& e : levelManager->moneyEffectList) {
         EXPECT_TRUE(e->activeSelf());
         EXPECT_EQ(e->transform.Position(), glm::vec3(1, 2, 3));

@@ -29,17 +29,18 @@ public:
         engine.AddSystem<AnimatorSystem>(engine);
         engine.AddSystem<RenderDataSystem>(engine);
         for (int i = 0; i < 3; ++i) {
-            areaTemplates.push_back(Template{"Area" + std::to_string(i), true, [i](SceneObject& root) {
-                SceneObject* record = root.scene().CreateObject("Platform", &root.transform);
-                auto* p = record->AddComponent<PlatformDisplay>();
-                p->ball = static_cast<SportKind>(i % 4);
-                root.scene().CreateObject("Marker" + std::to_string(i), &root.transform);
-            }});
+            areaTemplates.push_back(
+                Template{"Area" + std::to_string(i), true, [i](SceneObject& root) {
+                             SceneObject* record = root.scene().CreateObject("Platform", &root.transform);
+                             auto* p = record->AddComponent<PlatformDisplay>();
+                             p->ball = static_cast<SportKind>(i % 4);
+                             root.scene().CreateObject("Marker" + std::to_string(i), &root.transform);
+                         }});
         }
         playerTemplate = Template{"Player", true, [](SceneObject& root) {
-            root.tag = "Player";
-            root.AddComponent<PlayerDisplay>();
-        }};
+                                      root.tag = "Player";
+                                      root.AddComponent<PlayerDisplay>();
+                                  }};
         effectTemplate = Template{"Effect", true, [](SceneObject&) {}};
     }
 
@@ -50,7 +51,8 @@ public:
         gameManager = gm->AddComponent<GameManager>();
         SceneObject* lm = engine.scene().CreateObject("LevelManager", &managers->transform);
         levelManager = lm->AddComponent<LevelManager>();
-        for (int i = 0; i < areaTemplateCount; ++i) levelManager->levelPrefabList.push_back(&areaTemplates[i]);
+        for (int i = 0; i < areaTemplateCount; ++i)
+            levelManager->levelPrefabList.push_back(&areaTemplates[i]);
         levelManager->playerPrefab = &playerTemplate;
         levelManager->puffParticlePrefab = &effectTemplate;
         levelManager->moneyPrefab = &effectTemplate;
@@ -68,8 +70,10 @@ public:
         canvas->nextLevelButton = screen("Next", false);
         canvas->retryLevelButton = screen("Retry", false);
         canvas->moneyText = engine.scene().CreateObject("MoneyText", &ui->transform)->AddComponent<UiText>();
-        canvas->trophyText = engine.scene().CreateObject("TrophyText", &ui->transform)->AddComponent<UiText>();
-        canvas->finishInfoText = engine.scene().CreateObject("FinishText", &ui->transform)->AddComponent<UiText>();
+        canvas->trophyText =
+            engine.scene().CreateObject("TrophyText", &ui->transform)->AddComponent<UiText>();
+        canvas->finishInfoText =
+            engine.scene().CreateObject("FinishText", &ui->transform)->AddComponent<UiText>();
         soundImage = engine.scene().CreateObject("Sound", &ui->transform)->AddComponent<UiImage>();
         levelManager->soundImage = soundImage;
         managers->SetActive(true);
@@ -83,7 +87,8 @@ public:
     std::vector<SceneObject*> Areas() const {
         std::vector<SceneObject*> out;
         for (const auto& o : levelManager->currentLevelObjectsList)
-            if (o && o->transform.ChildCount() > 0 && o->transform.GetChild(0)->gameObject()->GetComponent<PlatformDisplay>())
+            if (o && o->transform.ChildCount() > 0 &&
+                o->transform.GetChild(0)->gameObject()->GetComponent<PlatformDisplay>())
                 out.push_back(o.get());
         return out;
     }
@@ -91,7 +96,9 @@ public:
         return area->transform.GetChild(0)->gameObject()->GetComponent<PlatformDisplay>();
     }
     // Which template an area came from: its marker child's digit.
-    static int TemplateOf(SceneObject* area) { return area->transform.GetChild(1)->gameObject()->name.back() - '0'; }
+    static int TemplateOf(SceneObject* area) {
+        return area->transform.GetChild(1)->gameObject()->name.back() - '0';
+    }
 
     PlayerDisplay* Player() const {
         return levelManager->player ? levelManager->player->GetComponent<PlayerDisplay>() : nullptr;

@@ -16,15 +16,16 @@ class StackTest : public ::testing::Test, public GameFixture {
 protected:
     void SetUp() override {
         for (int sport = 0; sport < 4; ++sport)
-            balls.push_back(Template{"Ball", true, [sport](SceneObject& root) {
-                root.tag = "Basketball";
-                for (const char* mesh : {"basketball", "football", "baseball", "golfball"}) {
-                    SceneObject* model = root.scene().CreateObject(mesh, &root.transform, false);
-                    model->AddComponent<MeshRenderer>()->mesh = mesh;
-                }
-                root.AddComponent<Rigidbody>()->SetKinematic(true);
-                root.AddComponent<BallDisplay>()->ball = static_cast<SportKind>(sport);
-            }});
+            balls.push_back(
+                Template{"Ball", true, [sport](SceneObject& root) {
+                             root.tag = "Basketball";
+                             for (const char* mesh : {"basketball", "football", "baseball", "golfball"}) {
+                                 SceneObject* model = root.scene().CreateObject(mesh, &root.transform, false);
+                                 model->AddComponent<MeshRenderer>()->mesh = mesh;
+                             }
+                             root.AddComponent<Rigidbody>()->SetKinematic(true);
+                             root.AddComponent<BallDisplay>()->ball = static_cast<SportKind>(sport);
+                         }});
         Build();
         Frames(1);
         player = Player();

@@ -23,17 +23,18 @@ namespace {
 class StationsTest : public ::testing::Test, public GameFixture {
 protected:
     void SetUp() override {
-        ballTemplate = Template{"Ball", true, [](SceneObject& root) {
-            root.tag = "Basketball";
-            for (const char* mesh : {"basketball", "football", "baseball", "golfball"}) {
-                SceneObject* model = root.scene().CreateObject(mesh, &root.transform, false);
-                model->AddComponent<MeshRenderer>()->mesh = mesh;
-            }
-            root.AddComponent<SphereCollider>()->isTrigger = true;
-            root.AddComponent<SphereCollider>()->SetEnabled(false);
-            root.AddComponent<Rigidbody>()->SetKinematic(true);
-            root.AddComponent<BallDisplay>();
-        }};
+        ballTemplate =
+            Template{"Ball", true, [](SceneObject& root) {
+                         root.tag = "Basketball";
+                         for (const char* mesh : {"basketball", "football", "baseball", "golfball"}) {
+                             SceneObject* model = root.scene().CreateObject(mesh, &root.transform, false);
+                             model->AddComponent<MeshRenderer>()->mesh = mesh;
+                         }
+                         root.AddComponent<SphereCollider>()->isTrigger = true;
+                         root.AddComponent<SphereCollider>()->SetEnabled(false);
+                         root.AddComponent<Rigidbody>()->SetKinematic(true);
+                         root.AddComponent<BallDisplay>();
+                     }};
     }
 
     // The managers, the world, a started game and a player with a solid body, away from everything.
@@ -200,9 +201,10 @@ TEST(PaidFraction, StaysWithinTheBarAndShowsAFreeAreaAsFull) {
         int paid, price;
         float fill;
     };
-    for (const Case c : {Case{50, 100, 0.5f}, Case{102, 100, 1}, Case{0, 0, 1}, Case{5, -3, 1}, Case{-5, 100, 0},
-                         Case{INT_MAX, 1, 1}})
-        EXPECT_FLOAT_EQ(PlatformTriggerSystem::PaidFraction(c.paid, c.price), c.fill) << c.paid << "/" << c.price;
+    for (const Case c : {Case{50, 100, 0.5f}, Case{102, 100, 1}, Case{0, 0, 1}, Case{5, -3, 1},
+                         Case{-5, 100, 0}, Case{INT_MAX, 1, 1}})
+        EXPECT_FLOAT_EQ(PlatformTriggerSystem::PaidFraction(c.paid, c.price), c.fill)
+            << c.paid << "/" << c.price;
 }
 
 // ---- Shop ----

@@ -63,18 +63,21 @@ bool ParseScenario(const fs::path& file, Scenario& out, std::string& error) {
             try {
                 c.value = json::parse(rest);
             } catch (const json::exception& e) {
-                error = file.filename().string() + ":" + std::to_string(n) + ": bad expected value: " + e.what();
+                error =
+                    file.filename().string() + ":" + std::to_string(n) + ": bad expected value: " + e.what();
                 return false;
             }
             if (c.dumpIndex < 0) {
-                error = file.filename().string() + ":" + std::to_string(n) + ": a check needs a dump before it";
+                error =
+                    file.filename().string() + ":" + std::to_string(n) + ": a check needs a dump before it";
                 return false;
             }
             run.checks.push_back(std::move(c));
             continue;
         }
         std::string code = line.substr(0, line.find('#'));
-        if (code.find("dump") != std::string::npos && code.find_first_not_of(" \t") == code.find("dump")) ++run.dumps;
+        if (code.find("dump") != std::string::npos && code.find_first_not_of(" \t") == code.find("dump"))
+            ++run.dumps;
         run.script += line + "\n";
     }
     return true;
@@ -132,15 +135,17 @@ TEST_P(ScenarioTest, DumpsMatchItsChecks) {
     std::string error;
     ASSERT_TRUE(ParseScenario(file, scenario, error)) << error;
 
-    fs::path dataDir = fs::temp_directory_path() / ("sp-scenario-" + GetParam() + "-" + std::to_string(::getpid()));
+    fs::path dataDir =
+        fs::temp_directory_path() / ("sp-scenario-" + GetParam() + "-" + std::to_string(::getpid()));
     fs::remove_all(dataDir);
     fs::create_directories(dataDir);
     for (size_t r = 0; r < scenario.runs.size(); ++r) {
         const ScenarioRun& run = scenario.runs[r];
         fs::path script = dataDir / ("run" + std::to_string(r) + ".txt");
         std::ofstream(script) << run.script << "quit\n";
-        std::string command = Shell(SP_GAME_BINARY) + " --headless --seed 1 --data-dir " + Shell(dataDir.string()) +
-                              " --script " + Shell(script.string()) + scenario.args + " 2>&1";
+        std::string command = Shell(SP_GAME_BINARY) + " --headless --seed 1 --data-dir " +
+                              Shell(dataDir.string()) + " --script " + Shell(script.string()) +
+                              scenario.args + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::vector<json> dumps;
@@ -162,13 +167,14 @@ TEST_P(ScenarioTest, DumpsMatchItsChecks) {
             json::json_pointer pointer(c.pointer);
             std::string why;
             if (!dump.contains(pointer)) {
-                ADD_FAILURE() << file.filename().string() << ":" << c.line << ": no " << c.pointer << " in the dump";
+                ADD_FAILURE() << file.filename().string() << ":" << c.line << ": no " << c.pointer
+                              << " in the dump";
                 continue;
             }
             const json& actual = dump.at(pointer);
             EXPECT_TRUE(Compare(actual, c.op, c.value, why))
-                << file.filename().string() << ":" << c.line << ": " << c.pointer << " is " << actual.dump() << ", expected "
-                << c.op << " " << c.value.dump() << (why.empty() ? "" : " (" + why + ")");
+                << file.filename().string() << ":" << c.line << ": " << c.pointer << " is " << actual.dump()
+                << ", expected " << c.op << " " << c.value.dump() << (why.empty() ? "" : " (" + why + ")");
         }
     }
     fs::remove_all(dataDir);

@@ -11,7 +11,7 @@
 
 namespace sp::counting {
 
-inline std::atomic<bool> enabled{true};       // off: allocations are not counted
+inline std::atomic<bool> enabled{true};        // off: allocations are not counted
 inline std::atomic<long long> allocations{0};  // since the program started or the last reset
 
 inline void* Allocate(std::size_t size) {
@@ -19,7 +19,9 @@ inline void* Allocate(std::size_t size) {
     return std::malloc(size ? size : 1);
 }
 // Out of line, so the compiler does not pair a new expression with this free.
-[[gnu::noinline]] inline void Release(void* p) { std::free(p); }
+[[gnu::noinline]] inline void Release(void* p) {
+    std::free(p);
+}
 
 }  // namespace sp::counting
 
@@ -31,11 +33,27 @@ void* operator new[](std::size_t size) {
     if (void* p = sp::counting::Allocate(size)) return p;
     throw std::bad_alloc();
 }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return sp::counting::Allocate(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return sp::counting::Allocate(size); }
-void operator delete(void* p) noexcept { sp::counting::Release(p); }
-void operator delete[](void* p) noexcept { sp::counting::Release(p); }
-void operator delete(void* p, std::size_t) noexcept { sp::counting::Release(p); }
-void operator delete[](void* p, std::size_t) noexcept { sp::counting::Release(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { sp::counting::Release(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { sp::counting::Release(p); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    return sp::counting::Allocate(size);
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    return sp::counting::Allocate(size);
+}
+void operator delete(void* p) noexcept {
+    sp::counting::Release(p);
+}
+void operator delete[](void* p) noexcept {
+    sp::counting::Release(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    sp::counting::Release(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    sp::counting::Release(p);
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    sp::counting::Release(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    sp::counting::Release(p);
+}

@@ -51,7 +51,8 @@ protected:
 TEST_F(LifecycleTest, FirstFramesRunInTheDocumentedOrder) {
     SceneObject* o = scene.CreateObject("a");
     o->AddComponent<Recorder>(events, "a");
-    EXPECT_EQ(events, (Events{"a.OnCreate", "a.OnEnable"})) << "OnCreate and OnEnable run inside AddComponent";
+    EXPECT_EQ(events, (Events{"a.OnCreate", "a.OnEnable"}))
+        << "OnCreate and OnEnable run inside AddComponent";
     events.clear();
     Frame();
     // Not started yet when the first fixed step runs: no FixedUpdate before Start.
@@ -66,8 +67,8 @@ TEST_F(LifecycleTest, ScriptsRunInTheOrderTheyWereAdded) {
     Frame();
     events.clear();
     Frame();
-    EXPECT_EQ(events, (Events{"x.FixedUpdate", "y.FixedUpdate", "z.FixedUpdate", "x.Update", "y.Update", "z.Update",
-                              "x.LateUpdate", "y.LateUpdate", "z.LateUpdate"}));
+    EXPECT_EQ(events, (Events{"x.FixedUpdate", "y.FixedUpdate", "z.FixedUpdate", "x.Update", "y.Update",
+                              "z.Update", "x.LateUpdate", "y.LateUpdate", "z.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, InactiveObjectDefersOnCreateUntilFirstActivation) {
@@ -129,7 +130,8 @@ TEST_F(LifecycleTest, DeactivatingItselfInUpdateStopsItsCallbacksThisFrame) {
     events.clear();
     r->onUpdate = [o] { o->SetActive(false); };
     Frame();
-    EXPECT_EQ(events, (Events{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "a.OnDisable", "b.Update", "b.LateUpdate"}));
+    EXPECT_EQ(events, (Events{"a.FixedUpdate", "b.FixedUpdate", "a.Update", "a.OnDisable", "b.Update",
+                              "b.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsNextFrame) {
@@ -144,7 +146,8 @@ TEST_F(LifecycleTest, ObjectCreatedDuringUpdateStartsNextFrame) {
     EXPECT_EQ(events, (Events{"m.FixedUpdate", "m.Update", "n.OnCreate", "n.OnEnable", "m.LateUpdate"}));
     events.clear();
     Frame();
-    EXPECT_EQ(events, (Events{"m.FixedUpdate", "n.Start", "m.Update", "n.Update", "m.LateUpdate", "n.LateUpdate"}));
+    EXPECT_EQ(events,
+              (Events{"m.FixedUpdate", "n.Start", "m.Update", "n.Update", "m.LateUpdate", "n.LateUpdate"}));
 }
 
 TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
@@ -161,9 +164,9 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
     Frame();
     // Still updated this frame (it comes after the killer), then torn down:
     // OnDisable parent first, OnDestroy children first.
-    EXPECT_EQ(events, (Events{"v.FixedUpdate", "c.FixedUpdate", "k.FixedUpdate", "v.Update", "c.Update", "k.Update",
-                              "v.LateUpdate", "c.LateUpdate", "k.LateUpdate", "v.OnDisable", "c.OnDisable",
-                              "c.OnDestroy", "v.OnDestroy"}));
+    EXPECT_EQ(events, (Events{"v.FixedUpdate", "c.FixedUpdate", "k.FixedUpdate", "v.Update", "c.Update",
+                              "k.Update", "v.LateUpdate", "c.LateUpdate", "k.LateUpdate", "v.OnDisable",
+                              "c.OnDisable", "c.OnDestroy", "v.OnDestroy"}));
     EXPECT_FALSE(victimRef);
     EXPECT_FALSE(childRef);
     EXPECT_EQ(scene.ObjectCount(), 1u);

@@ -63,8 +63,8 @@ TEST_F(RoutineTest, SecondsResumesOnTheFirstFrameAtOrPastTheWait) {
         int frames;
     };
     const Case cases[] = {
-        {0.5f, 1 / 60.0f, 30}, {1.0f, 0.1f, 10}, {0.25f, 0.1f, 3}, {0.0f, 1 / 60.0f, 1},
-        {-1.0f, 1 / 60.0f, 1}, {0.05f, 0.02f, 3},  {2.0f, 0.5f, 20},  // a 0.5 s stall is clamped to 0.1 s
+        {0.5f, 1 / 60.0f, 30}, {1.0f, 0.1f, 10},  {0.25f, 0.1f, 3}, {0.0f, 1 / 60.0f, 1},
+        {-1.0f, 1 / 60.0f, 1}, {0.05f, 0.02f, 3}, {2.0f, 0.5f, 20},  // a 0.5 s stall is clamped to 0.1 s
     };
     for (const Case& c : cases) {
         bool done = false;

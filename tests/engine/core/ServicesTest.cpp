@@ -47,9 +47,9 @@ TEST(InputTest, KeyNames) {
         bool known;
         Key key;
     };
-    const Case cases[] = {{"M", true, Key::M}, {"t", true, Key::T}, {"Escape", true, Key::Escape},
+    const Case cases[] = {{"M", true, Key::M},         {"t", true, Key::T},   {"Escape", true, Key::Escape},
                           {"space", true, Key::Space}, {"Up", true, Key::Up}, {"Down", true, Key::Down},
-                          {"Tab", false, Key::A}, {"", false, Key::A}, {"MM", false, Key::A}};
+                          {"Tab", false, Key::A},      {"", false, Key::A},   {"MM", false, Key::A}};
     for (const Case& c : cases) {
         Key k = Key::A;
         EXPECT_EQ(KeyFromName(c.name, k), c.known) << c.name;

@@ -120,7 +120,8 @@ TEST_F(TweenTest, KillStopsInPlaceOrCompletes) {
 
 TEST_F(TweenTest, FloatTweenFeedsItsSetterAndAStaleHandleStaysInactive) {
     float alpha = 1;
-    Tween fade = engine.tweens().Float(*object, 1, 0, 0.1f, [&](float v) { alpha = v; }).SetEase(Ease::Linear);
+    Tween fade =
+        engine.tweens().Float(*object, 1, 0, 0.1f, [&](float v) { alpha = v; }).SetEase(Ease::Linear);
     Run(5);
     EXPECT_FLOAT_EQ(alpha, 0);
     EXPECT_FALSE(fade.IsActive());

@@ -424,7 +424,8 @@ TEST_F(SceneDataLoadTest, BadUsesAreReportedWhereTheyAreWritten) {
         {R"({ "templates": { "A": { "children": [ { "use": "#A" } ] } } })",
          R"(content/main.json: /templates/A/children/0/use: template "A" uses itself)"},
         {R"({ "templates": { "B": {}, "A": { "children": [ { "use": "#B", "tag": "x" } ] } } })",
-         "content/main.json: /templates/A/children/0/tag: unknown field \"tag\" (a used template takes name, use, active, "
+         "content/main.json: /templates/A/children/0/tag: unknown field \"tag\" (a used template takes name, "
+         "use, active, "
          "position, rotation and scale)"},
         {R"({ "templates": { "B": { "components": [ { "type": "Spinner", "speed": 1, "target": "@gone" } ] },
                              "A": { "children": [ { "use": "#B" } ] } } })",

@@ -10,8 +10,12 @@
 namespace {
 
 // Detour's own allocations are counted with ours.
-void* DetourAllocate(size_t size, dtAllocHint) { return sp::counting::Allocate(size); }
-void DetourFree(void* p) { sp::counting::Release(p); }
+void* DetourAllocate(size_t size, dtAllocHint) {
+    return sp::counting::Allocate(size);
+}
+void DetourFree(void* p) {
+    sp::counting::Release(p);
+}
 
 }  // namespace
 

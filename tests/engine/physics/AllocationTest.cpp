@@ -13,8 +13,12 @@
 namespace {
 
 // Bullet's own allocations are counted with ours.
-void* CountingBulletAlloc(size_t size) { return sp::counting::Allocate(size); }
-void BulletFree(void* p) { sp::counting::Release(p); }
+void* CountingBulletAlloc(size_t size) {
+    return sp::counting::Allocate(size);
+}
+void BulletFree(void* p) {
+    sp::counting::Release(p);
+}
 
 }  // namespace
 

@@ -25,7 +25,9 @@ struct Backend {
     std::unique_ptr<ProgressStore> (*make)(const TempDir& dir, Log& log);
 };
 
-void PrintTo(const Backend& backend, std::ostream* out) { *out << backend.name; }
+void PrintTo(const Backend& backend, std::ostream* out) {
+    *out << backend.name;
+}
 
 const Backend kBackends[] = {
     {"Memory",
@@ -71,9 +73,24 @@ TEST_P(ProgressStoreTest, IntsRoundTripIncludingExtremes) {
 TEST_P(ProgressStoreTest, FloatsRoundTripBitForBit) {
     using L = std::numeric_limits<float>;
     const float values[] = {
-        0.0f, -0.0f, 1.0f, -1.0f, 0.1f, 3.14159265f,
-        L::min(), -L::min(), L::max(), L::lowest(), L::epsilon(), L::denorm_min(), -L::denorm_min(),
-        L::infinity(), -L::infinity(), L::quiet_NaN(), -L::quiet_NaN(), std::bit_cast<float>(0x7fc12345u),
+        0.0f,
+        -0.0f,
+        1.0f,
+        -1.0f,
+        0.1f,
+        3.14159265f,
+        L::min(),
+        -L::min(),
+        L::max(),
+        L::lowest(),
+        L::epsilon(),
+        L::denorm_min(),
+        -L::denorm_min(),
+        L::infinity(),
+        -L::infinity(),
+        L::quiet_NaN(),
+        -L::quiet_NaN(),
+        std::bit_cast<float>(0x7fc12345u),
     };
     for (float value : values) {
         store_->SetFloat("f", value);
@@ -83,8 +100,19 @@ TEST_P(ProgressStoreTest, FloatsRoundTripBitForBit) {
 
 TEST_P(ProgressStoreTest, KeysAreComparedExactly) {
     const std::vector<std::string> keys = {
-        "Level", "level", "LEVEL", "Level ", " Level", "Level\t", "Lével", "Level.1", "Level1", "",
-        std::string("Level\0x", 7), std::string(1000, 'k'), std::string(1000, 'k') + "!",
+        "Level",
+        "level",
+        "LEVEL",
+        "Level ",
+        " Level",
+        "Level\t",
+        "Lével",
+        "Level.1",
+        "Level1",
+        "",
+        std::string("Level\0x", 7),
+        std::string(1000, 'k'),
+        std::string(1000, 'k') + "!",
     };
     for (size_t i = 0; i < keys.size(); ++i) store_->SetInt(keys[i], static_cast<int>(i) + 100);
     for (size_t i = 0; i < keys.size(); ++i) {

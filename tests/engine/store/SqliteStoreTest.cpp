@@ -164,7 +164,9 @@ struct UnreadableCase {
 };
 
 // Names the case in test listings instead of dumping its bytes.
-void PrintTo(const UnreadableCase& unreadable, std::ostream* out) { *out << unreadable.name; }
+void PrintTo(const UnreadableCase& unreadable, std::ostream* out) {
+    *out << unreadable.name;
+}
 
 std::string Garbage(size_t size, unsigned seed) {
     std::mt19937 random(seed);
