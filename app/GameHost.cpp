@@ -170,7 +170,7 @@ void GameHost::DescribeState(nlohmann::json& state) {
                            {"yaw", p->transform().EulerAngles().y},
                            {"money", p->myMoney},
                            {"trophies", p->trophyCount},
-                           {"ballIndex", p->ballIndex},
+                           {"ballIndex", game::CarriedIndex(p->carriedSport)},
                            {"carried", carried},
                            {"maxBallStackCount", p->maxBallStackCount},
                            {"waitInput", p->waitInput},

@@ -20,6 +20,11 @@ namespace sp::game {
 
 namespace {
 
+SportKind ReadSport(FieldReader& f, std::string_view key) {
+    static_assert(kSportCount == 4, "the options below list every sport in enum order");
+    return static_cast<SportKind>(f.Choice(key, {"basketball", "football", "baseball", "golf"}));
+}
+
 void RegisterGameFlow(ComponentRegistry& r) {
     r.Register<GameManager>("GameManager", [](GameManager& g, FieldReader& f) {
         g.gameType = static_cast<GameType>(f.Choice("gameType", {"runner", "maze", "platformer"}, 0));
@@ -93,8 +98,7 @@ void RegisterPlayer(ComponentRegistry& r) {
         f.OptionalObjectRef("trophyText", p.trophyText);
         p.baseStackCount = f.Int("baseStackCount");
         p.maxStackCount = f.Int("maxStackCount");
-        p.basketBallStackCount = p.footBallStackCount = p.baseBallStackCount = p.golfBallStackCount =
-            p.baseStackCount;
+        p.stackCapacity.Fill(p.baseStackCount);
         // The first pickup is tested against this, before any sport's capacity is adopted.
         p.maxBallStackCount = f.Int("maxBallStackCount", p.baseStackCount);
     });
@@ -102,7 +106,7 @@ void RegisterPlayer(ComponentRegistry& r) {
 
 void RegisterPlatforms(ComponentRegistry& r) {
     r.Register<PlatformDisplay>("PlatformDisplay", [](PlatformDisplay& p, FieldReader& f) {
-        p.ball = static_cast<SportKind>(f.Choice("ball", {"basketball", "football", "baseball", "golf"}));
+        p.ball = ReadSport(f, "ball");
         f.ObjectRef("targetPoint", p.targetPoint);
         f.OptionalObjectRef("shootPoint", p.shootPoint);
         f.OptionalObjectRef("shootPositionsForAi", p.shootPositionsForAi);
@@ -114,15 +118,20 @@ void RegisterPlatforms(ComponentRegistry& r) {
         s.triggerType =
             static_cast<TriggerType>(f.Choice("triggerType", {"shop", "upgrade", "ballSpawner", "buyArea"}));
         // Ball spawner.
-        s.basketBallPrefab = f.OptionalTemplateRef("basketBallPrefab");
-        s.footBallPrefab = f.OptionalTemplateRef("footBallPrefab");
-        s.baseBallPrefab = f.OptionalTemplateRef("baseBallPrefab");
-        s.golfBallPrefab = f.OptionalTemplateRef("golfBallPrefab");
+        s.ballPrefab[SportKind::Basketball] = f.OptionalTemplateRef("basketBallPrefab");
+        s.ballPrefab[SportKind::Football] = f.OptionalTemplateRef("footBallPrefab");
+        s.ballPrefab[SportKind::Baseball] = f.OptionalTemplateRef("baseBallPrefab");
+        s.ballPrefab[SportKind::Golf] = f.OptionalTemplateRef("golfBallPrefab");
         f.OptionalObjectRef("ballSpawnPositions", s.ballSpawnPositions);
         s.ballSpawnDelay = f.Float("ballSpawnDelay", s.ballSpawnDelay);
-        s.footBall = f.Bool("footBall", false);
-        s.baseBall = f.Bool("baseBall", false);
-        s.golf = f.Bool("golf", false);
+        // Scene data names the sport by three flags, tested in this order; none means basketball.
+        const bool footBall = f.Bool("footBall", false);
+        const bool baseBall = f.Bool("baseBall", false);
+        const bool golf = f.Bool("golf", false);
+        s.ballSport = footBall   ? SportKind::Football
+                      : baseBall ? SportKind::Baseball
+                      : golf     ? SportKind::Golf
+                                 : SportKind::Basketball;
         f.OptionalObjectRef("ballStartPos", s.ballStartPos);
         f.OptionalObjectRef("ballFinishPos", s.ballFinishPos);
         s.minSpawnDelay = f.Float("minSpawnDelay", s.minSpawnDelay);
@@ -136,9 +145,8 @@ void RegisterPlatforms(ComponentRegistry& r) {
 }
 
 void RegisterBalls(ComponentRegistry& r) {
-    r.Register<BallDisplay>("BallDisplay", [](BallDisplay& b, FieldReader& f) {
-        b.ball = static_cast<SportKind>(f.Choice("ball", {"basketball", "football", "baseball", "golf"}));
-    });
+    r.Register<BallDisplay>("BallDisplay",
+                            [](BallDisplay& b, FieldReader& f) { b.ball = ReadSport(f, "ball"); });
 }
 
 }  // namespace

@@ -31,7 +31,6 @@ void BallDisplay::OnCreate() {
 }
 
 void BallDisplay::OnEnable() {
-    ballIndex = CarriedIndex(ball);
     const int model = static_cast<int>(ball);
     Transform& t = transform();
     assert(model < t.ChildCount() && "A ball template needs its four sport models as children 0 to 3");
@@ -57,14 +56,15 @@ void BallDisplay::ChangeLayer() {
     gameObject()->layer = scene().Layer("Ball");
 }
 
-void BallDisplay::CollectEffect(bool player, AiDisplay* /*ai*/) {
+void BallDisplay::CollectEffect(Carrier carrier) {
     // Refusals: no player known yet, or the ball is already taken or flying.
     if (!_player || collected) return;
     PlayerDisplay& p = *_player;
 
     // Player branch. A worker's pickup is its own code; until then it only reaches the delisting.
     SceneObject* slot = nullptr;
-    if (player && (p.ballIndex == 0 || p.ballIndex == ballIndex)) {
+    const bool player = carrier.IsPlayer();
+    if (player && (!p.carriedSport || *p.carriedSport == ball)) {
         int shown = 0;
         for (const auto& s : p.ballPositionList) {
             if (!s) continue;
@@ -77,9 +77,9 @@ void BallDisplay::CollectEffect(bool player, AiDisplay* /*ai*/) {
         // Capacity is tested against the value in force before this pickup adopts its sport.
         if (shown >= p.maxBallStackCount) slot = nullptr;
         if (slot) {
-            p.ballIndex = ballIndex;
+            p.carriedSport = ball;
             p.CheckBallType();
-            if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(true, false));
+            if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Stack));
             playerBall = true;
             collected = true;
             ChangeLayer();
@@ -132,7 +132,7 @@ Routine BallDisplay::SendBall(Ref<PlatformDisplay> platform, Ref<SceneObject> ta
                                .SetEase(Ease::Linear));
             if (!self) co_return;
             if (playerBall && LevelManager::instance)
-                StartRoutine(LevelManager::instance->CallSound(false, true));
+                StartRoutine(LevelManager::instance->CallSound(Sound::Shoot));
             if (!platform || !platform->targetPoint) break;
             co_await Until(tw.Move(t, platform->targetPoint->transform.Position(), kBaseballToTargetSeconds)
                                .SetEase(Ease::Linear));
@@ -165,7 +165,7 @@ void BallDisplay::BeforeShoot() {
     transform().SetParent(nullptr, true);
     if (_rigidBody) _rigidBody->SetKinematic(true);
     if (ball != SportKind::Baseball && playerBall && LevelManager::instance)
-        StartRoutine(LevelManager::instance->CallSound(false, true));
+        StartRoutine(LevelManager::instance->CallSound(Sound::Shoot));
 }
 
 SphereCollider* BallDisplay::LandingCollider() const {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "engine/core/Script.h"
+#include "game/balls/Carrier.h"
 #include "game/platforms/SportKind.h"
 
 namespace sp {
@@ -14,7 +15,6 @@ struct Template;
 
 namespace sp::game {
 
-class AiDisplay;
 class PlatformDisplay;
 class PlatformTriggerSystem;
 class PlayerDisplay;
@@ -38,7 +38,6 @@ public:
     Ref<Rigidbody> _rigidBody;                 // kinematic in flight, dynamic once landed
     bool spawnerBall = false;                  // parked in a spawn slot and listed there
     Ref<MeshRenderer> myMesh;                  // the shown model of the ball's sport
-    int ballIndex = 0;                         // sport + 1, compared with a carrier's carried kind
     bool playerBall = false;                   // the player took it, so its flight makes the shoot sound
     const Template* sourceTemplate = nullptr;  // what the ball was made from, for copies of it
 
@@ -47,8 +46,8 @@ public:
     void Start() override;
     void OnDisable() override;
 
-    // A carrier touched the ball: the player (`player` true) or the worker `ai`.
-    void CollectEffect(bool player, AiDisplay* ai);
+    // A carrier touched the ball; the ball decides whether it is taken.
+    void CollectEffect(Carrier carrier);
     // The flight, run as a routine of the sender; its first step detaches the ball.
     // `targetShootPos` is the end of a football or golf flight and may be absent for basketball.
     Routine SendBall(Ref<PlatformDisplay> platform, Ref<SceneObject> targetShootPos);

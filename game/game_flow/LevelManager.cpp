@@ -182,17 +182,21 @@ void LevelManager::CallParticle(const Transform& targetPoint,
     // Every entry busy: the effect is dropped.
 }
 
-Routine LevelManager::CallSound(bool stack, bool shoot) {
+Routine LevelManager::CallSound(Sound sound) {
     if (sounded_) co_return;
     sounded_ = true;
     StartRoutine(SoundActivator());
-    if (shoot) {
-        engine().audio().PlayOneShot(shootSound);
-    } else if (stack) {
-        engine().haptics().Pulse(HapticPulse::Light);
-        engine().audio().PlayOneShot(stackSound);
-    } else {
-        engine().audio().PlayOneShot(unStackSound);
+    switch (sound) {
+        case Sound::Shoot:
+            engine().audio().PlayOneShot(shootSound);
+            break;
+        case Sound::Stack:
+            engine().haptics().Pulse(HapticPulse::Light);
+            engine().audio().PlayOneShot(stackSound);
+            break;
+        case Sound::Unstack:
+            engine().audio().PlayOneShot(unStackSound);
+            break;
     }
     co_await NextFixedStep();
 }

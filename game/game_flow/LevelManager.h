@@ -8,6 +8,7 @@
 
 #include "engine/core/Script.h"
 #include "engine/core/Template.h"
+#include "game/game_flow/Sound.h"
 
 namespace sp {
 class UiImage;
@@ -64,7 +65,7 @@ public:
     void CallParticle(const Transform& targetPoint, const std::vector<Ref<SceneObject>>& particleList,
                       bool rot);
     // Started by the caller on its own script: steps up to the sound run inside StartRoutine.
-    Routine CallSound(bool stack, bool shoot);
+    Routine CallSound(Sound sound);
     void CheckSound();
     void SoundOff();
 

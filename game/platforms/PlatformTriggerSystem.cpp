@@ -72,13 +72,6 @@ void PlatformTriggerSystem::OnTriggerExit(Collider& other) {
 
 // ---- Ball spawner ----
 
-const Template* PlatformTriggerSystem::SpawnTemplate() const {
-    if (footBall) return footBallPrefab;
-    if (baseBall) return baseBallPrefab;
-    if (golf) return golfBallPrefab;
-    return basketBallPrefab;
-}
-
 Routine PlatformTriggerSystem::BallSpawner() {
     co_await Seconds(kSpawnerStartSeconds);
 
@@ -110,7 +103,7 @@ Routine PlatformTriggerSystem::BallSpawner() {
                 freeSlot = slot.get();
                 break;
             }
-        const Template* recipe = SpawnTemplate();
+        const Template* recipe = ballPrefab[ballSport];
         if (!freeSlot || !recipe) {
             co_await Seconds(ballSpawnDelay);
             continue;
@@ -157,7 +150,7 @@ Routine PlatformTriggerSystem::BallSpawner() {
 void PlatformTriggerSystem::Exchange() {
     if (!_player || _player->trophyCount <= 0) return;
     PlayerDisplay& p = *_player;
-    if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(false, false));
+    if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Unstack));
     // One trophy buys one free pile; the rest wait for a later visit.
     int left = p.trophyCount;
     for (const auto& pile : moneyList) {
@@ -210,7 +203,7 @@ Routine PlatformTriggerSystem::TakeMoney() {
         }
         // The wallet stops at 0 even though the area took the whole step.
         if (p.myMoney <= 0) p.myMoney = 0;
-        if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(false, false));
+        if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Unstack));
         engine().store().SetInt(keys::Numbered(keys::kTakedMoney, number), takedMoney);
         p.WriteText();
         PriceText();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Script.h"
+#include "game/platforms/SportKind.h"
 
 namespace sp {
 class WorldBar;
@@ -40,18 +41,15 @@ public:
     Ref<PlatformDisplay> _platform;
 
     // Ball spawner.
-    const Template* basketBallPrefab = nullptr;
-    const Template* footBallPrefab = nullptr;
-    const Template* baseBallPrefab = nullptr;
-    const Template* golfBallPrefab = nullptr;
-    Ref<SceneObject> ballSpawnPositions;                    // its children are the spawn slots
-    std::vector<Ref<SceneObject>> ballSpawnPositionList;    // the slots, collected at start
-    std::vector<Ref<SceneObject>> myBallList;               // balls placed here and not yet retired
-    float ballSpawnDelay = 2;                               // seconds between two cycles, > 0
-    bool footBall = false, baseBall = false, golf = false;  // which ball template; checked in that order
-    Ref<SceneObject> ballStartPos, ballFinishPos;           // a new ball slides from the first to the second
-    float minSpawnDelay = 0.5f;                             // seconds, the lowest ballSpawnDelay allowed
-    int delayCount = 0;                                     // spawn-delay upgrades bought for this area
+    PerSport<const Template*> ballPrefab{};               // the ball template of each sport
+    Ref<SceneObject> ballSpawnPositions;                  // its children are the spawn slots
+    std::vector<Ref<SceneObject>> ballSpawnPositionList;  // the slots, collected at start
+    std::vector<Ref<SceneObject>> myBallList;             // balls placed here and not yet retired
+    float ballSpawnDelay = 2;                             // seconds between two cycles, > 0
+    SportKind ballSport = SportKind::Basketball;          // which ball template it spawns
+    Ref<SceneObject> ballStartPos, ballFinishPos;         // a new ball slides from the first to the second
+    float minSpawnDelay = 0.5f;                           // seconds, the lowest ballSpawnDelay allowed
+    int delayCount = 0;                                   // spawn-delay upgrades bought for this area
 
     // Shop.
     std::vector<Ref<SceneObject>> moneyList;  // the money piles; an inactive one is free
@@ -79,7 +77,6 @@ private:
     void PriceText();
     Routine TakeMoney();
     Routine BuyAreaComplateChecker();
-    const Template* SpawnTemplate() const;
 };
 
 }  // namespace sp::game

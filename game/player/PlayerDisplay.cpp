@@ -11,6 +11,7 @@
 #include "engine/ui/UiText.h"
 #include "engine/ui/WorldLabel.h"
 #include "game/balls/BallDisplay.h"
+#include "game/balls/Carrier.h"
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/Counters.h"
 #include "game/game_flow/GameManager.h"
@@ -112,22 +113,8 @@ void PlayerDisplay::WriteText() {
 }
 
 void PlayerDisplay::CheckBallType() {
-    switch (ballIndex) {
-        case 1:
-            maxBallStackCount = basketBallStackCount;
-            break;
-        case 2:
-            maxBallStackCount = footBallStackCount;
-            break;
-        case 3:
-            maxBallStackCount = baseBallStackCount;
-            break;
-        case 4:
-            maxBallStackCount = golfBallStackCount;
-            break;
-        default:
-            break;  // nothing carried: the last capacity stays
-    }
+    // Nothing carried: the last capacity stays.
+    if (carriedSport) maxBallStackCount = stackCapacity[*carriedSport];
 }
 
 void PlayerDisplay::OnTriggerEnter(Collider& other) {
@@ -135,14 +122,14 @@ void PlayerDisplay::OnTriggerEnter(Collider& other) {
     SceneObject* o = other.gameObject();
     if (o->CompareTag("Basketball")) {
         engine().haptics().Pulse(HapticPulse::Light);
-        if (auto* ball = o->GetComponent<BallDisplay>()) ball->CollectEffect(true, nullptr);
+        if (auto* ball = o->GetComponent<BallDisplay>()) ball->CollectEffect(Carrier::Player());
     }
     if (o->CompareTag("SportArea")) {
         engine().haptics().Pulse(HapticPulse::Light);
         StartRoutine(SendShoot(o));
     }
     if (o->CompareTag("Money")) {
-        if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(true, false));
+        if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Stack));
         CollectMoney(*o);
     }
 }
@@ -172,7 +159,7 @@ SceneObject* PlayerDisplay::HighestLoadedSlot() const {
 }
 
 void PlayerDisplay::BallIndexChecker() {
-    if (ShownSlotCount() == 0) ballIndex = 0;
+    if (ShownSlotCount() == 0) carriedSport.reset();
     CheckBallType();
 }
 
@@ -234,7 +221,7 @@ Routine PlayerDisplay::SendShoot(Ref<SceneObject> zone) {
             co_return;
         }
         auto* ball = targetBall->transform.GetChild(0)->gameObject()->GetComponent<BallDisplay>();
-        const SportKind carried = ball ? ball->ball : SportKind::Baseball;
+        const std::optional<SportKind> carried = ball ? std::optional(ball->ball) : std::nullopt;
 
         switch (_platform->ball) {
             case SportKind::Golf:
@@ -325,8 +312,8 @@ void PlayerDisplay::SendBall() {
     // Launch point and end point by sport; a ball of another sport than the area's ends shooting.
     SceneObject* launch = nullptr;
     Ref<SceneObject> target;
-    const SportKind sport = ball ? ball->ball : SportKind::Baseball;
-    if (ball && _platform && sport == _platform->ball) {
+    if (ball && _platform && ball->ball == _platform->ball) {
+        const SportKind sport = ball->ball;
         if (sport == SportKind::Basketball) launch = ballHandPos.get();
         if (sport == SportKind::Football) launch = ballPosForFootball.get(), target = footballShootTarget;
         if (sport == SportKind::Golf) launch = ballPosForGolf.get(), target = _platform->targetPoint;

@@ -4,12 +4,14 @@
 // and the right hand's IK goal.
 #pragma once
 
+#include <optional>
 #include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 #include "engine/core/Script.h"
+#include "game/platforms/SportKind.h"
 
 namespace sp {
 class Animator;
@@ -57,8 +59,8 @@ public:
     Ref<SceneObject> moneyVfx;             // shown by the buy area while it takes money
     Ref<SceneObject> tutorialArrowFinder;  // stands on the player and points at tutorialTarget
     Ref<SceneObject> tutorialTarget;
-    int ballIndex = 0;       // 0 none, 1 basketball, 2 football, 3 baseball, 4 golf
-    bool lookStore = false;  // the upgrade panel is open
+    std::optional<SportKind> carriedSport;  // the one sport the stack holds; empty for nothing carried
+    bool lookStore = false;                 // the upgrade panel is open
     Ref<AnimatorDisplay> _animatorDisplay;
 
     Ref<SceneObject> baseBallBat;
@@ -75,12 +77,9 @@ public:
     int moneyIncreaseValue = 10;  // coins per money pile
     Ref<WorldLabel> trophyText;   // the label in the floating trophy holder
 
-    int basketBallStackCount = 3;
-    int footBallStackCount = 3;
-    int baseBallStackCount = 3;
-    int golfBallStackCount = 3;
-    int baseStackCount = 3;  // capacity before any stack upgrade
-    int maxStackCount = 8;   // highest capacity upgrades can reach
+    PerSport<int> stackCapacity{{3, 3, 3, 3}};  // balls of each sport the stack may hold
+    int baseStackCount = 3;                     // capacity before any stack upgrade
+    int maxStackCount = 8;                      // highest capacity upgrades can reach
 
     void OnCreate() override;
     void Start() override;

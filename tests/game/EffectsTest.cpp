@@ -60,18 +60,18 @@ TEST_F(EffectsTest, ARebuiltWorldResetsThePoolsWithoutMakingNewOnes) {
 TEST_F(EffectsTest, OneSoundAndOnePulsePerTenthOfASecond) {
     Build();
     Frames(1);
-    Caller().StartRoutine(levelManager->CallSound(true, false));
-    Caller().StartRoutine(levelManager->CallSound(true, false));  // same frame: dropped
+    Caller().StartRoutine(levelManager->CallSound(Sound::Stack));
+    Caller().StartRoutine(levelManager->CallSound(Sound::Stack));  // same frame: dropped
     EXPECT_EQ(audio().CountAudible("stack"), 1u);
     EXPECT_EQ(haptics().pulses.size(), 1u);
     Frames(3);  // 0.05 s
-    Caller().StartRoutine(levelManager->CallSound(false, true));
+    Caller().StartRoutine(levelManager->CallSound(Sound::Shoot));
     EXPECT_EQ(audio().CountAudible("shoot"), 0u);
     Frames(6);  // 0.15 s after the first
-    Caller().StartRoutine(levelManager->CallSound(false, true));
+    Caller().StartRoutine(levelManager->CallSound(Sound::Shoot));
     EXPECT_EQ(audio().CountAudible("shoot"), 1u);
     Frames(7);
-    Caller().StartRoutine(levelManager->CallSound(false, false));
+    Caller().StartRoutine(levelManager->CallSound(Sound::Unstack));
     EXPECT_EQ(audio().CountAudible("unstack"), 1u);
     EXPECT_EQ(haptics().pulses.size(), 1u) << "only the stack sound pulses";
 }

@@ -94,11 +94,11 @@ TEST_F(PlayerTest, CountersStopAtTheLargestIntInsteadOfWrapping) {
 
 TEST_F(PlayerTest, CapacityFollowsTheKindCarried) {
     player->baseStackCount = 3;
-    player->footBallStackCount = 5;
-    player->ballIndex = 2;
+    player->stackCapacity[SportKind::Football] = 5;
+    player->carriedSport = SportKind::Football;
     player->CheckBallType();
     EXPECT_EQ(player->maxBallStackCount, 5);
-    player->ballIndex = 0;
+    player->carriedSport.reset();
     player->CheckBallType();
     EXPECT_EQ(player->maxBallStackCount, 5) << "nothing carried keeps the last capacity";
 }

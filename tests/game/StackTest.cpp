@@ -31,8 +31,8 @@ protected:
         player = Player();
         ASSERT_TRUE(player);
         player->maxBallStackCount = 3;
-        player->basketBallStackCount = 4;
-        player->footBallStackCount = 5;
+        player->stackCapacity[SportKind::Basketball] = 4;
+        player->stackCapacity[SportKind::Football] = 5;
         // Slots out of height order, so list order and height order differ.
         for (float height : {3.0f, 1.0f, 4.0f, 2.0f, 6.0f, 5.0f}) {
             SceneObject* slot = engine.scene().CreateObject("Slot", &player->transform(), false);
@@ -71,7 +71,7 @@ TEST_F(StackTest, BallsFillTheLowestFreeSlotsAndTheTopOneLeavesFirst) {
     std::vector<BallDisplay*> taken;
     for (int i = 0; i < 4; ++i) {
         taken.push_back(Ball(SportKind::Basketball));
-        taken.back()->CollectEffect(true, nullptr);
+        taken.back()->CollectEffect(Carrier::Player());
     }
     for (int i = 0; i < 4; ++i) EXPECT_FLOAT_EQ(HeightOf(taken[static_cast<size_t>(i)]), 1.0f + i);
     EXPECT_EQ(player->ShownSlotCount(), 4);
@@ -93,18 +93,18 @@ TEST_F(StackTest, BallsFillTheLowestFreeSlotsAndTheTopOneLeavesFirst) {
 
 TEST_F(StackTest, TheFirstBallIsTestedAgainstTheCapacityInForceThenTheSportsOwn) {
     // Template capacity 3, football capacity 5: the first football adopts 5.
-    for (int i = 0; i < 6; ++i) Ball(SportKind::Football)->CollectEffect(true, nullptr);
-    EXPECT_EQ(player->ballIndex, 2);
+    for (int i = 0; i < 6; ++i) Ball(SportKind::Football)->CollectEffect(Carrier::Player());
+    EXPECT_EQ(player->carriedSport, SportKind::Football);
     EXPECT_EQ(player->maxBallStackCount, 5);
     EXPECT_EQ(player->ShownSlotCount(), 5);
 }
 
 TEST_F(StackTest, AFullStackRefusesTheBallWhichStaysParkedButIsDelisted) {
     player->maxBallStackCount = 1;
-    player->basketBallStackCount = 1;
-    Ball(SportKind::Basketball)->CollectEffect(true, nullptr);
+    player->stackCapacity[SportKind::Basketball] = 1;
+    Ball(SportKind::Basketball)->CollectEffect(Carrier::Player());
     BallDisplay* refused = Ball(SportKind::Basketball);
-    refused->CollectEffect(true, nullptr);
+    refused->CollectEffect(Carrier::Player());
     EXPECT_EQ(player->ShownSlotCount(), 1);
     EXPECT_TRUE(refused->gameObject()->activeSelf());
     EXPECT_EQ(refused->transform().Parent(), nullptr);
@@ -112,31 +112,31 @@ TEST_F(StackTest, AFullStackRefusesTheBallWhichStaysParkedButIsDelisted) {
 }
 
 TEST_F(StackTest, AnotherSportIsRefusedUntilTheStackIsEmptiedAndChecked) {
-    Ball(SportKind::Football)->CollectEffect(true, nullptr);
+    Ball(SportKind::Football)->CollectEffect(Carrier::Player());
     BallDisplay* basket = Ball(SportKind::Basketball);
-    basket->CollectEffect(true, nullptr);
+    basket->CollectEffect(Carrier::Player());
     EXPECT_EQ(player->ShownSlotCount(), 1);
     EXPECT_TRUE(basket->gameObject()->activeSelf());
     EXPECT_TRUE(Listed(basket)) << "a kind mismatch changes nothing at all";
 
     // Emptied some other way: the kind stays until the checker runs (at the end of shooting).
     for (const auto& slot : player->ballPositionList) slot->SetActive(false);
-    basket->CollectEffect(true, nullptr);
+    basket->CollectEffect(Carrier::Player());
     EXPECT_TRUE(basket->gameObject()->activeSelf());
 }
 
 TEST_F(StackTest, ABallInFlightIsNotTaken) {
     BallDisplay* b = Ball(SportKind::Basketball);
     b->collected = true;
-    b->CollectEffect(true, nullptr);
+    b->CollectEffect(Carrier::Player());
     EXPECT_EQ(player->ShownSlotCount(), 0);
-    EXPECT_EQ(player->ballIndex, 0);
+    EXPECT_EQ(player->carriedSport, std::nullopt);
 }
 
 TEST_F(StackTest, ABaseballAndItsSlotShowAtUnitSize) {
-    player->baseBallStackCount = 3;
+    player->stackCapacity[SportKind::Baseball] = 3;
     BallDisplay* b = Ball(SportKind::Baseball);
-    b->CollectEffect(true, nullptr);
+    b->CollectEffect(Carrier::Player());
     EXPECT_FLOAT_EQ(b->transform().Parent()->LocalScale().x, 1.0f);
     EXPECT_FLOAT_EQ(b->transform().LocalScale().x, 1.0f);
 }

@@ -239,7 +239,7 @@ TEST_F(StationsTest, EachTrophyBuysOneFreePileAndTheRestWait) {
 
 PlatformTriggerSystem* MakeSpawner(StationsTest& t, PlatformTriggerSystem* s, const Template& ball, int slots,
                                    float delay) {
-    s->basketBallPrefab = &ball;
+    s->ballPrefab[SportKind::Basketball] = &ball;
     SceneObject* holder = s->scene().CreateObject("Slots", &s->transform());
     for (int i = 0; i < slots; ++i)
         s->scene().CreateObject("Slot", &holder->transform)->transform.SetLocalPosition({0, 0, 2.0f * i});

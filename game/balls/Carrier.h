@@ -1,0 +1,22 @@
+// Who touched a ball: the player, or one AI worker. A worker carrier names the
+// worker so the ball can fill that worker's stack.
+#pragma once
+
+namespace sp::game {
+
+class AiDisplay;
+
+class Carrier {
+public:
+    static Carrier Player() { return Carrier(nullptr); }
+    static Carrier Worker(AiDisplay& worker) { return Carrier(&worker); }
+
+    bool IsPlayer() const { return worker_ == nullptr; }
+    AiDisplay* worker() const { return worker_; }  // null for the player
+
+private:
+    explicit Carrier(AiDisplay* worker) : worker_(worker) {}
+    AiDisplay* worker_;
+};
+
+}  // namespace sp::game
