@@ -1,5 +1,8 @@
 #include "app/GameHost.h"
 
+#include <algorithm>
+#include <vector>
+
 #include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.h"
@@ -11,6 +14,7 @@
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
+#include "game/platforms/BallThrowerDisplay.h"
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/PlatformTriggerSystem.h"
 #include "game/player/PlayerDisplay.h"
@@ -121,6 +125,18 @@ nlohmann::json BuyState(PlatformDisplay& record) {
             {"fill", s->fillSlider ? s->fillSlider->fill() : 0.0f}};
 }
 
+nlohmann::json ThrowerState(PlatformDisplay& record) {
+    SceneObject* at = FindBelow(*record.gameObject(),
+                                [](SceneObject& o) { return o.GetComponent<game::BallThrowerDisplay>(); });
+    if (!at) return nullptr;
+    const auto& slots = at->GetComponent<game::BallThrowerDisplay>()->myBallList;
+    std::vector<float> loaded;
+    for (const auto& slot : slots)
+        if (slot && game::BallThrowerDisplay::Filled(*slot)) loaded.push_back(slot->transform.Position().y);
+    std::sort(loaded.begin(), loaded.end());
+    return {{"slots", slots.size()}, {"loaded", loaded}};
+}
+
 game::PlayerDisplay* Player() {
     if (!LevelManager::instance || !LevelManager::instance->player) return nullptr;
     return LevelManager::instance->player->GetComponent<game::PlayerDisplay>();
@@ -195,7 +211,7 @@ void GameHost::DescribeState(nlohmann::json& state) {
                          {"shop", ShopState(*record)},
                          {"upgrade", nullptr},
                          {"buy", BuyState(*record)},
-                         {"thrower", nullptr},
+                         {"thrower", ThrowerState(*record)},
                          {"workers", nullptr}});
     }
     state["areas"] = std::move(areas);

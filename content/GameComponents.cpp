@@ -12,6 +12,7 @@
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
 #include "game/game_flow/SmallBehaviours.h"
+#include "game/platforms/BallThrowerDisplay.h"
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/PlatformTriggerSystem.h"
 #include "game/player/PlayerDisplay.h"
@@ -141,6 +142,12 @@ void RegisterPlatforms(ComponentRegistry& r) {
         s.myPrice = f.Int("myPrice", s.myPrice);
         f.OptionalObjectRef("fillSlider", s.fillSlider);
         f.OptionalObjectRef("myPriceText", s.myPriceText);
+    });
+    r.Register<BallThrowerDisplay>("BallThrowerDisplay", [](BallThrowerDisplay& t, FieldReader& f) {
+        f.ObjectRefArray("myBallList", t.myBallList);
+        f.ObjectRef("ballShootPoint", t.ballShootPoint);
+        f.ObjectRef("ballStackPoint", t.ballStackPoint);
+        f.OptionalObjectRef("playerShootPos", t.playerShootPos);
     });
 }
 

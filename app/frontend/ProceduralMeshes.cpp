@@ -107,6 +107,16 @@ void PitchingMachine(MeshBuilder& b) {
     b.SetTransform(glm::mat4(1));
 }
 
+void BallRack(MeshBuilder& b) {
+    // Open so the balls it holds show: three posts and a ring at each end, 1 high (scale sets the length).
+    b.SetColour(kWhite);
+    for (int i = 0; i < 3; ++i) {
+        const float a = glm::radians(90.0f + 120.0f * static_cast<float>(i));
+        b.AddCylinder({0.27f * std::cos(a), 0.5f, 0.27f * std::sin(a)}, 0.025f, 1.0f, 6);
+    }
+    for (float y : {0.0f, 1.0f}) b.AddTorus({0, y, 0}, 0.27f, 0.025f, 16, 6);
+}
+
 void Pad(MeshBuilder& b) {
     b.SetColour({0.55f, 0.57f, 0.6f});
     b.AddRoundedSlab({0, 0, 0}, {2.0f, 2.0f}, 0.05f, 0.45f, 5);
@@ -286,6 +296,8 @@ bool BuildNamedMesh(std::string_view name, MeshBuilder& b, PatternId& pattern) {
         Flag(b);
     } else if (name == "pitchingMachine") {
         PitchingMachine(b);
+    } else if (name == "ballRack") {
+        BallRack(b);
     } else if (name == "pad") {
         Pad(b);
     } else if (name == "moneyPile") {

@@ -8,7 +8,8 @@
 // (basketball 0.5 across, football 0.45, baseball 0.3, golfball 0.2). Props stand on
 // y = 0 at real size and face -Z (the player stands on their -Z side): "hoop" (rim
 // centre 3.0 up at the origin, board behind), "goal" (5 wide, 2.2 high, net behind),
-// "golfHole", "flag", "pitchingMachine", "pad" (2x2), "moneyPile", "coin", "bat" and
+// "golfHole", "flag", "pitchingMachine", "ballRack" (1 high, 0.54
+// across), "pad" (2x2), "moneyPile", "coin", "bat" and
 // "golfClub" (grip at the origin, along +Y), "arrow" (1 long, points +Z), "trophy",
 // "chair", "tree", "bush", "fence" (2 long along X), "bench".
 #pragma once

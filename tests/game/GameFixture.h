@@ -9,10 +9,14 @@
 #include "engine/anim/AnimatorSystem.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/physics/SphereCollider.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderDataSystem.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
+#include "game/balls/BallDisplay.h"
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
@@ -98,6 +102,22 @@ public:
     // Which template an area came from: its marker child's digit.
     static int TemplateOf(SceneObject* area) {
         return area->transform.GetChild(1)->gameObject()->name.back() - '0';
+    }
+
+    // A ball as the ball templates build it: tagged, the four sport models as children 0 to 3, a pickup
+    // trigger, a landing sphere (off until the flight ends) and a kinematic body.
+    static Template BallTemplate(SportKind sport = SportKind::Basketball) {
+        return Template{"Ball", true, [sport](SceneObject& root) {
+                            root.tag = "Basketball";
+                            for (const char* mesh : {"basketball", "football", "baseball", "golfball"}) {
+                                SceneObject* model = root.scene().CreateObject(mesh, &root.transform, false);
+                                model->AddComponent<MeshRenderer>()->mesh = mesh;
+                            }
+                            root.AddComponent<SphereCollider>()->isTrigger = true;
+                            root.AddComponent<SphereCollider>()->SetEnabled(false);
+                            root.AddComponent<Rigidbody>()->SetKinematic(true);
+                            root.AddComponent<BallDisplay>()->ball = sport;
+                        }};
     }
 
     PlayerDisplay* Player() const {

@@ -22,21 +22,6 @@ namespace {
 
 class StationsTest : public ::testing::Test, public GameFixture {
 protected:
-    void SetUp() override {
-        ballTemplate =
-            Template{"Ball", true, [](SceneObject& root) {
-                         root.tag = "Basketball";
-                         for (const char* mesh : {"basketball", "football", "baseball", "golfball"}) {
-                             SceneObject* model = root.scene().CreateObject(mesh, &root.transform, false);
-                             model->AddComponent<MeshRenderer>()->mesh = mesh;
-                         }
-                         root.AddComponent<SphereCollider>()->isTrigger = true;
-                         root.AddComponent<SphereCollider>()->SetEnabled(false);
-                         root.AddComponent<Rigidbody>()->SetKinematic(true);
-                         root.AddComponent<BallDisplay>();
-                     }};
-    }
-
     // The managers, the world, a started game and a player with a solid body, away from everything.
     void Start(int level = 0) {
         engine.store().SetInt(keys::kLevel, level);
@@ -66,7 +51,7 @@ protected:
     void Leave() { player->transform().SetPosition({50, 0, 50}); }
     void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
 
-    Template ballTemplate;
+    Template ballTemplate = BallTemplate();
     PlayerDisplay* player = nullptr;
 };
 
