@@ -184,6 +184,13 @@ void Scene::RunFixedUpdate() {
     ForEachLiveScript([](Script& s) { s.FixedUpdate(); });
 }
 
+// Destroyed at the end of this frame, on its own or with a parent.
+static bool GoingAway(const SceneObject& object) {
+    for (const Transform* t = &object.transform; t; t = t->Parent())
+        if (t->gameObject()->destroyPending()) return true;
+    return false;
+}
+
 void Scene::RunStart() {
     for (size_t i = 0; i < startQueue_.size(); ++i) {
         Script* s = startQueue_[i];
@@ -192,6 +199,8 @@ void Scene::RunStart() {
         startQueue_[i] = nullptr;
         // Deactivated before its turn: it starts at its next activation instead.
         if (!s->live_ || s->started_) continue;
+        // Going away (a singleton's second copy): it never starts, so it changes nothing.
+        if (GoingAway(*s->gameObject())) continue;
         s->started_ = true;
         s->Start();
     }

@@ -7,6 +7,8 @@
 //  2. Start once, before the script's first Update. A script that goes live during
 //     a frame's Start phase starts in that phase; one that goes live later in the
 //     frame (made by an Update) starts next frame and misses this frame's Update.
+//     A script whose object (or a parent) is already destroyed when its turn
+//     comes never starts: a copy that removes itself in OnCreate changes nothing.
 //  3. Each frame, in this order:
 //       input is read
 //       fixed steps, 0.02 s each, as many as elapsed time needs; in each:

@@ -9,17 +9,8 @@
 
 namespace sp::game {
 
-CanvasManager* CanvasManager::instance = nullptr;
-
-CanvasManager::~CanvasManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void CanvasManager::OnCreate() {
-    if (!instance)
-        instance = this;
-    else if (instance != this)
-        scene().Destroy(gameObject());
+    ClaimInstance();
     if (mainMenuRect) mainMenuRect->SetActive(true);
     DefineOperation("TapToPlayButtonClick", [this] { TapToPlayButtonClick(); });
     DefineOperation("NextLevel", [this] { NextLevel(); });

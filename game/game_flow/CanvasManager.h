@@ -2,7 +2,7 @@
 // the HUD labels other scripts write, and the start, next and retry buttons.
 #pragma once
 
-#include "engine/core/Script.h"
+#include "game/game_flow/Singleton.h"
 
 namespace sp {
 class UiImage;
@@ -11,11 +11,9 @@ class UiText;
 
 namespace sp::game {
 
-class CanvasManager : public Script {
+class CanvasManager : public Singleton<CanvasManager> {
 public:
     static constexpr float kFinishFadeSeconds = 2.0f;
-
-    static CanvasManager* instance;
 
     Ref<SceneObject> tapToPlayButton;   // not read
     Ref<SceneObject> nextLevelButton;   // shown after a success
@@ -30,7 +28,6 @@ public:
     Ref<UiText> trophyText;             // the trophy count
     Ref<UiText> finishInfoText;         // the finish screen's headline
 
-    ~CanvasManager() override;
     void OnCreate() override;
     void Update() override;
 

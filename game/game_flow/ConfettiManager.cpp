@@ -4,17 +4,8 @@
 
 namespace sp::game {
 
-ConfettiManager* ConfettiManager::instance = nullptr;
-
-ConfettiManager::~ConfettiManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void ConfettiManager::OnCreate() {
-    if (!instance)
-        instance = this;
-    else if (instance != this)
-        scene().Destroy(gameObject());
+    ClaimInstance();
     DefineOperation("Play", [this] { Play(); });
     DefineOperation("Stop", [this] { Stop(); });
     DefineOperation("Toggle", [this] { Toggle(); });

@@ -4,17 +4,14 @@
 
 #include <vector>
 
-#include "engine/core/Script.h"
+#include "game/game_flow/Singleton.h"
 
 namespace sp::game {
 
-class ConfettiManager : public Script {
+class ConfettiManager : public Singleton<ConfettiManager> {
 public:
-    static ConfettiManager* instance;
-
     std::vector<Ref<SceneObject>> confettiParticlesList;  // objects carrying the particle systems
 
-    ~ConfettiManager() override;
     void OnCreate() override;
     void Play();
     void Stop();

@@ -5,17 +5,8 @@
 
 namespace sp::game {
 
-GameManager* GameManager::instance = nullptr;
-
-GameManager::~GameManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void GameManager::OnCreate() {
-    if (!instance)
-        instance = this;
-    else if (instance != this)
-        scene().Destroy(gameObject());
+    ClaimInstance();
     // Even a second copy applies the display settings before it goes.
     engine().application().targetFrameRate = kTargetFrameRate;
     engine().application().sleepTimeout = Application::kNeverSleep;

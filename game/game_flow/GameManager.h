@@ -2,7 +2,7 @@
 // the start and fail progression events.
 #pragma once
 
-#include "engine/core/Script.h"
+#include "game/game_flow/Singleton.h"
 
 namespace sp::game {
 
@@ -10,19 +10,15 @@ class PlayerDisplay;
 
 enum class GameType { Runner = 0, Maze = 1, Platformer = 2 };
 
-class GameManager : public Script {
+class GameManager : public Singleton<GameManager> {
 public:
     static constexpr int kTargetFrameRate = 60;
-
-    // The live manager; cleared when it goes.
-    static GameManager* instance;
 
     GameType gameType = GameType::Runner;  // scene data; the game does not read it
     bool isGameRunning = false;            // gates the player, stations, spawners, workers and the timer
     bool waitIOPlayer = false;             // written by the versus-mode screens
     Ref<PlayerDisplay> player;             // recorded when the player is spawned
 
-    ~GameManager() override;
     void OnCreate() override;
 
     void StartGame();

@@ -14,17 +14,8 @@
 
 namespace sp::game {
 
-LevelManager* LevelManager::instance = nullptr;
-
-LevelManager::~LevelManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void LevelManager::OnCreate() {
-    if (!instance)
-        instance = this;
-    else if (instance != this)
-        scene().Destroy(gameObject());
+    ClaimInstance();
     DefineOperation("SoundOff", [this] { SoundOff(); });
     DefineOperation("ResetInput", [this] { ResetInput(); });
     DefineOperation("SetLevel", [this] { SetLevel(); });

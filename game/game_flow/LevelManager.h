@@ -6,8 +6,8 @@
 
 #include <vector>
 
-#include "engine/core/Script.h"
 #include "engine/core/Template.h"
+#include "game/game_flow/Singleton.h"
 #include "game/game_flow/Sound.h"
 
 namespace sp {
@@ -16,14 +16,12 @@ class UiImage;
 
 namespace sp::game {
 
-class LevelManager : public Script {
+class LevelManager : public Singleton<LevelManager> {
 public:
     static constexpr float kAreaSpacing = 30.0f;      // units along +Z between two areas
     static constexpr float kPopScale = 1.25f;         // overshoot of a new area's pop-in
     static constexpr float kPopStepSeconds = 0.2f;    // each half of the pop-in
     static constexpr float kSoundGateSeconds = 0.1f;  // at most one sound effect per this, game-wide
-
-    static LevelManager* instance;
 
     // World.
     Ref<SceneObject> finishPlatform;                        // scene data; not read
@@ -45,7 +43,6 @@ public:
     Ref<UiImage> soundImage;  // the sound button's image; optional
     int particleCount = 0;    // size of each pool, from the scene
 
-    ~LevelManager() override;
     void OnCreate() override;
     void Start() override;
     void OnApplicationPause(bool paused) override;

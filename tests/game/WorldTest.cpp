@@ -12,6 +12,14 @@ namespace {
 
 class WorldTest : public ::testing::Test, public GameFixture {};
 
+// Scene objects that carry a T.
+template <class T>
+int CountWith(const Scene& scene) {
+    int n = 0;
+    scene.ForEachObject([&](const SceneObject& o) { n += o.GetComponent<T>() != nullptr; });
+    return n;
+}
+
 TEST_F(WorldTest, FreshInstallBuildsOneAreaAndThePlayerAtTheOrigin) {
     Build();
     Frames(1);
@@ -140,6 +148,26 @@ TEST_F(WorldTest, ASecondManagerRemovesItselfAndTheFirstStaysInCharge) {
     Frames(1);
     EXPECT_FALSE(second);
     EXPECT_EQ(GameManager::instance, first);
+}
+
+TEST_F(WorldTest, ASecondLevelManagerGoesWithoutBuildingASecondWorld) {
+    Build();
+    Frames(1);
+    const int areas = CountWith<PlatformDisplay>(engine.scene());
+    const int players = CountWith<PlayerDisplay>(engine.scene());
+    ASSERT_EQ(areas, 1);
+
+    // Set up like the first, so its Start would build a whole world if it ran.
+    Ref<SceneObject> second = engine.scene().CreateObject("LevelManager2", nullptr, false);
+    auto* copy = second->AddComponent<LevelManager>();
+    copy->levelPrefabList = levelManager->levelPrefabList;
+    copy->playerPrefab = levelManager->playerPrefab;
+    second->SetActive(true);
+    Frames(1);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(LevelManager::instance, levelManager);
+    EXPECT_EQ(CountWith<PlatformDisplay>(engine.scene()), areas);
+    EXPECT_EQ(CountWith<PlayerDisplay>(engine.scene()), players);
 }
 
 }  // namespace

@@ -172,6 +172,42 @@ TEST_F(LifecycleTest, DestroyIsDeferredToTheEndOfTheFrame) {
     EXPECT_EQ(scene.ObjectCount(), 1u);
 }
 
+TEST_F(LifecycleTest, AnObjectDestroyedBeforeItsFirstFrameNeverStarts) {
+    // Removing itself in OnCreate, removed with its parent, and removed by an earlier
+    // script's Start in the same phase: none of them starts or updates.
+    class SelfRemover : public Recorder {
+    public:
+        using Recorder::Recorder;
+        void OnCreate() override {
+            Recorder::OnCreate();
+            gameObject()->scene().Destroy(gameObject());
+        }
+    };
+    class Remover : public Recorder {
+    public:
+        using Recorder::Recorder;
+        Ref<SceneObject> target;
+        void Start() override {
+            Recorder::Start();
+            gameObject()->scene().Destroy(target.get());
+        }
+    };
+    scene.CreateObject("self")->AddComponent<SelfRemover>(events, "s");
+    SceneObject* parent = scene.CreateObject("parent");
+    scene.CreateObject("child", &parent->transform)->AddComponent<Recorder>(events, "c");
+    scene.Destroy(parent);
+    auto* remover = scene.CreateObject("remover")->AddComponent<Remover>(events, "r");
+    SceneObject* later = scene.CreateObject("later");
+    later->AddComponent<Recorder>(events, "l");
+    remover->target = later;
+    events.clear();
+
+    Frame();
+    EXPECT_EQ(events, (Events{"r.Start", "r.Update", "r.LateUpdate", "s.OnDisable", "s.OnDestroy",
+                              "c.OnDisable", "c.OnDestroy", "l.OnDisable", "l.OnDestroy"}));
+    EXPECT_EQ(scene.ObjectCount(), 1u);
+}
+
 TEST_F(LifecycleTest, DestroyImmediateAndDelayedDestroy) {
     SceneObject* now = scene.CreateObject("now");
     Ref<SceneObject> nowRef = now;
