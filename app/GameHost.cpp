@@ -7,10 +7,12 @@
 
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
+#include "engine/core/Template.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/WorldBar.h"
 #include "engine/ui/WorldLabel.h"
+#include "game/balls/BallDisplay.h"
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
@@ -65,24 +67,33 @@ SceneObject* Tagged(SceneObject& area, std::string_view tag) {
     return FindBelow(area, [tag](SceneObject& o) { return o.CompareTag(tag); });
 }
 
-// Where each named place of an area is, or null when the area has none.
-SceneObject* Place(PlatformDisplay& record, std::string_view place) {
-    SceneObject& area = *record.gameObject();
-    if (place == "spawner") return Station(area, TriggerType::BallSpawner);
-    if (place == "shop") return Station(area, TriggerType::Shop);
-    if (place == "upgrade") return Station(area, TriggerType::Upgrade);
-    if (place == "buy") return Station(area, TriggerType::BuyArea);
-    if (place == "zone") return Tagged(area, "SportArea");
-    if (place == "thrower") return Tagged(area, "BallThrower");
-    if (place == "batting") return Tagged(area, "CallBall");
-    if (place == "money")
-        return FindBelow(area, [](SceneObject& o) { return o.CompareTag("Money") && o.activeInHierarchy(); });
-    if (place == "away") return FindBelow(area, [](SceneObject& o) { return o.name == "AwayPoint"; });
+// The named places of an area that `goto` reaches and the dump lists, in dump order; each finds its
+// object in the area, or null when the area has none.
+struct Place {
+    const char* name;
+    SceneObject* (*find)(SceneObject& area);
+};
+constexpr Place kPlaces[] = {
+    {"spawner", [](SceneObject& a) { return Station(a, TriggerType::BallSpawner); }},
+    {"zone", [](SceneObject& a) { return Tagged(a, "SportArea"); }},
+    {"shop", [](SceneObject& a) { return Station(a, TriggerType::Shop); }},
+    {"upgrade", [](SceneObject& a) { return Station(a, TriggerType::Upgrade); }},
+    {"buy", [](SceneObject& a) { return Station(a, TriggerType::BuyArea); }},
+    {"money",
+     [](SceneObject& a) {
+         return FindBelow(a, [](SceneObject& o) { return o.CompareTag("Money") && o.activeInHierarchy(); });
+     }},
+    {"thrower", [](SceneObject& a) { return Tagged(a, "BallThrower"); }},
+    {"batting", [](SceneObject& a) { return Tagged(a, "CallBall"); }},
+    {"away",
+     [](SceneObject& a) { return FindBelow(a, [](SceneObject& o) { return o.name == "AwayPoint"; }); }},
+};
+
+const Place* PlaceNamed(std::string_view name) {
+    for (const Place& p : kPlaces)
+        if (name == p.name) return &p;
     return nullptr;
 }
-
-constexpr const char* kPlaces[] = {"spawner", "zone",    "shop",    "upgrade", "buy",
-                                   "money",   "thrower", "batting", "away"};
 
 nlohmann::json Xz(glm::vec3 p) {
     return {{"x", p.x}, {"z", p.z}};
@@ -100,9 +111,11 @@ nlohmann::json SpawnerState(PlatformDisplay& record) {
     int waiting = 0, listed = 0;
     for (const auto& slot : s->ballSpawnPositionList) waiting += slot && slot->transform.ChildCount() > 0;
     for (const auto& ball : s->myBallList) listed += ball && ball->activeSelf();
+    // `entries` counts every list entry, hidden ones included; `listed` only the shown.
     return {{"slots", s->ballSpawnPositionList.size()},
             {"waiting", waiting},
             {"listed", listed},
+            {"entries", s->myBallList.size()},
             {"delay", s->ballSpawnDelay}};
 }
 
@@ -142,6 +155,53 @@ game::PlayerDisplay* Player() {
     return LevelManager::instance->player->GetComponent<game::PlayerDisplay>();
 }
 
+const char* StageName(game::BallStage stage) {
+    switch (stage) {
+        case game::BallStage::Sliding:
+            return "sliding";
+        case game::BallStage::Parked:
+            return "parked";
+        case game::BallStage::Carried:
+            return "carried";
+        case game::BallStage::Flying:
+            return "flying";
+        case game::BallStage::Landed:
+            return "landed";
+    }
+    return "";
+}
+
+// Every live ball, in the order the world lists them.
+nlohmann::json BallsState(Engine& engine) {
+    nlohmann::json balls = nlohmann::json::array();
+    if (!LevelManager::instance) return balls;
+    for (const auto& entry : LevelManager::instance->currentLevelObjectsList) {
+        if (!entry) continue;
+        auto* b = entry->GetComponent<game::BallDisplay>();
+        if (!b) continue;
+        balls.push_back({{"kind", game::SportName(b->ball)},
+                         {"state", StageName(b->Stage())},
+                         {"collected", b->collected},
+                         {"spawnerBall", b->spawnerBall},
+                         {"playerBall", b->playerBall},
+                         {"scale", entry->transform.LocalScale().x},
+                         {"layer", engine.scene().LayerName(entry->layer)}});
+    }
+    return balls;
+}
+
+nlohmann::json SlotsState(const game::PlayerDisplay& p) {
+    nlohmann::json slots = nlohmann::json::array();
+    for (const auto& slot : p.ballPositionList) {
+        if (!slot) continue;
+        slots.push_back({{"y", slot->transform.Position().y},
+                         {"shown", slot->activeSelf()},
+                         {"hasBall", slot->transform.ChildCount() > 0},
+                         {"scale", slot->transform.LocalScale().x}});
+    }
+    return slots;
+}
+
 }  // namespace
 
 std::string GameHost::Tap(std::string_view name) {
@@ -153,12 +213,11 @@ std::string GameHost::Tap(std::string_view name) {
 }
 
 std::string GameHost::Goto(std::string_view place, int area) {
-    bool known = false;
-    for (const char* p : kPlaces) known = known || place == p;
+    const Place* known = PlaceNamed(place);
     if (!known) return "unknown place '" + std::string(place) + "'";
     PlatformDisplay* record = AreaNumbered(area);
     if (!record) return "there is no area " + std::to_string(area);
-    SceneObject* target = Place(*record, place);
+    SceneObject* target = known->find(*record->gameObject());
     if (!target) return "area " + std::to_string(area) + " has no " + std::string(place);
     glm::vec3 p = target->transform.Position();
     return Teleport(p.x, p.z);
@@ -191,6 +250,11 @@ void GameHost::DescribeState(nlohmann::json& state) {
                            {"maxBallStackCount", p->maxBallStackCount},
                            {"waitInput", p->waitInput},
                            {"lookStore", p->lookStore},
+                           {"inArea", p->IsInShootLoop()},
+                           {"shooting", p->IsShooting()},
+                           {"ikOn", p->ikOn},
+                           {"run", p->IsRunAnimationOn()},
+                           {"slots", SlotsState(*p)},
                            {"animation", animator ? std::string(animator->CurrentState()) : std::string()}};
     } else {
         state["player"] = nullptr;
@@ -200,8 +264,9 @@ void GameHost::DescribeState(nlohmann::json& state) {
     for (PlatformDisplay* record : Areas()) {
         SceneObject& area = *record->gameObject()->transform.Parent()->gameObject();
         nlohmann::json places = nlohmann::json::object();
-        for (const char* name : kPlaces)
-            if (SceneObject* at = Place(*record, name)) places[name] = Xz(at->transform.Position());
+        for (const Place& place : kPlaces)
+            if (SceneObject* at = place.find(*record->gameObject()))
+                places[place.name] = Xz(at->transform.Position());
         areas.push_back({{"number", record->platformNumber},
                          {"sport", static_cast<int>(record->ball)},
                          {"z", area.transform.Position().z},
@@ -215,6 +280,23 @@ void GameHost::DescribeState(nlohmann::json& state) {
                          {"workers", nullptr}});
     }
     state["areas"] = std::move(areas);
+    state["balls"] = BallsState(engine_);
+
+    // Effects asked for since the previous dump; a new manager starts its counts again.
+    nlohmann::json effects = nlohmann::json::object();
+    if (LevelManager* lm = LevelManager::instance) {
+        const LevelManager::PlayedEffects& now = lm->playedEffects();
+        if (lm != effectsOf_ || now.money < lastEffects_.money || now.puff < lastEffects_.puff ||
+            now.dropped < lastEffects_.dropped) {
+            effectsOf_ = lm;
+            lastEffects_ = {};
+        }
+        effects = {{"money", now.money - lastEffects_.money},
+                   {"puff", now.puff - lastEffects_.puff},
+                   {"dropped", now.dropped - lastEffects_.dropped}};
+        lastEffects_ = now;
+    }
+    state["effects"] = std::move(effects);
 
     nlohmann::json hud = nlohmann::json::object();
     if (game::CanvasManager* c = game::CanvasManager::instance) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/ScenarioRunner.h"
+#include "game/game_flow/LevelManager.h"
 
 namespace sp {
 
@@ -18,6 +19,8 @@ public:
 
 private:
     Engine& engine_;
+    const game::LevelManager* effectsOf_ = nullptr;  // whose counts lastEffects_ are
+    game::LevelManager::PlayedEffects lastEffects_;
 };
 
 }  // namespace sp

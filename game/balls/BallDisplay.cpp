@@ -52,6 +52,29 @@ void BallDisplay::OnDisable() {
     spawnerBall = false;
 }
 
+BallStage BallDisplay::Stage() const {
+    // A hidden ball waits in a stack slot; a collected one flies until physics owns it.
+    if (!gameObject()->activeSelf()) return BallStage::Carried;
+    if (spawnerBall) return BallStage::Parked;
+    if (!collected) return BallStage::Sliding;
+    return _rigidBody && !_rigidBody->isKinematic() ? BallStage::Landed : BallStage::Flying;
+}
+
+BallDisplay* BallDisplay::Copy() const {
+    if (!sourceTemplate) return nullptr;
+    SceneObject* object = scene().Instantiate(*sourceTemplate);
+    auto* copy = object->GetComponent<BallDisplay>();
+    assert(copy && "A ball template needs a BallDisplay on its root");
+    if (!copy) return nullptr;
+    object->layer = gameObject()->layer;
+    copy->ball = ball;
+    copy->sourceTemplate = sourceTemplate;
+    copy->playerBall = playerBall;
+    copy->_player = _player;
+    copy->_myPlatform = _myPlatform;
+    return copy;
+}
+
 void BallDisplay::ChangeLayer() {
     gameObject()->layer = scene().Layer("Ball");
 }
@@ -82,6 +105,8 @@ void BallDisplay::CollectEffect(Carrier carrier) {
             if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Stack));
             playerBall = true;
             collected = true;
+            // A ball taken on its way into the spawner stops rolling: it now rides in the slot.
+            tweens().KillAll(*gameObject());
             ChangeLayer();
             const bool baseball = ball == SportKind::Baseball;
             slot->transform.SetLocalScale(glm::vec3(baseball ? 1.0f : kStackSlotScale));

@@ -16,6 +16,9 @@ struct Template;
 namespace sp::game {
 
 class PlatformDisplay;
+
+// Where a live ball is on its road; retired balls are gone.
+enum class BallStage { Sliding, Parked, Carried, Flying, Landed };
 class PlatformTriggerSystem;
 class PlayerDisplay;
 
@@ -45,6 +48,11 @@ public:
     void OnEnable() override;
     void Start() override;
     void OnDisable() override;
+
+    BallStage Stage() const;
+
+    // A new ball like this one, taken by the same carrier; null when the ball has no template.
+    BallDisplay* Copy() const;
 
     // A carrier touched the ball; the ball decides whether it is taken.
     void CollectEffect(Carrier carrier);

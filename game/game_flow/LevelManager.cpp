@@ -168,9 +168,12 @@ void LevelManager::CallParticle(const Transform& targetPoint,
         entry->transform.SetPosition(targetPoint.Position());
         if (rot) entry->transform.SetRotation(targetPoint.Rotation());
         entry->SetActive(true);
+        if (&particleList == &moneyEffectList) ++played_.money;
+        if (&particleList == &puffParticleList) ++played_.puff;
         return;
     }
     // Every entry busy: the effect is dropped.
+    ++played_.dropped;
 }
 
 Routine LevelManager::CallSound(Sound sound) {

@@ -18,6 +18,13 @@ namespace sp::game {
 
 class LevelManager : public Singleton<LevelManager> {
 public:
+    // Effects asked for since the manager was made, counted for the automation.
+    struct PlayedEffects {
+        long long money = 0;
+        long long puff = 0;
+        long long dropped = 0;  // every entry of the pool was busy
+    };
+
     static constexpr float kAreaSpacing = 30.0f;      // units along +Z between two areas
     static constexpr float kPopScale = 1.25f;         // overshoot of a new area's pop-in
     static constexpr float kPopStepSeconds = 0.2f;    // each half of the pop-in
@@ -66,6 +73,7 @@ public:
     void CheckSound();
     void SoundOff();
 
+    const PlayedEffects& playedEffects() const { return played_; }
     int spawnerCount() const { return spawnerCount_; }
     int soundIndex() const { return soundIndex_; }
 
@@ -80,6 +88,7 @@ private:
     int spawnerCount_ = 0;  // areas built since the last assembly began; numbers the next area
     int soundIndex_ = 0;    // 1 = muted
     bool sounded_ = false;  // the sound gate
+    PlayedEffects played_;
 };
 
 }  // namespace sp::game

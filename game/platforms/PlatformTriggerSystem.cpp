@@ -117,12 +117,16 @@ Routine PlatformTriggerSystem::BallSpawner() {
         if (display) display->sourceTemplate = recipe;
         if (ballStartPos) ball->transform.SetPosition(ballStartPos->transform.Position());
         tweens().Rotate(ball->transform, ball->transform.Right() * 180.0f, kSlideSeconds);
+        const double slideEnd = time().time + kSlideSeconds;
         if (ballFinishPos) {
             co_await Until(
                 tweens().Move(ball->transform, ballFinishPos->transform.Position(), kSlideSeconds));
         } else {
             co_await Seconds(kSlideSeconds);
         }
+        // A ball taken on its way in stops its slide; the cycle still lasts the whole slide.
+        const bool taken = !ball || !ball->activeSelf() || ball->transform.Parent();
+        if (taken && time().time < slideEnd) co_await Seconds(static_cast<float>(slideEnd - time().time));
 
         // Park: a ball taken on its way in already sits in a carrier's stack, so it is not
         // parked as well (that would show it in two places and list a carried ball).

@@ -86,7 +86,9 @@ void PlayerDisplay::FingerDrag() {
     glm::vec3 offset(movementVector.x * sensitivity * deltaTime(), 0,
                      movementVector.y * sensitivity * deltaTime());
     offset = glm::angleAxis(glm::radians(yaw), glm::vec3(0, 1, 0)) * offset;
-    if (offset != glm::vec3(0)) transform().LookAt(transform().Position() + offset);
+    // Turn by the direction itself: a look-at point this close to a player far along the row
+    // is lost to float precision.
+    if (offset != glm::vec3(0)) transform().SetRotation(glm::quatLookAtLH(glm::normalize(offset), {0, 1, 0}));
 }
 
 void PlayerDisplay::Run() {
@@ -173,18 +175,19 @@ void PlayerDisplay::EmptyBallFiller() {
         }
     for (const auto& slot : ballPositionList) {
         if (!slot || !slot->activeSelf() || slot->transform.ChildCount() > 0) continue;
+        BallDisplay* copy = model ? model->Copy() : nullptr;
         // With nothing to copy, a slot that shows a ball it no longer holds is hidden instead.
-        if (!model || !model->sourceTemplate) {
+        if (!copy) {
             slot->SetActive(false);
             continue;
         }
-        SceneObject* copy = scene().Instantiate(*model->sourceTemplate);
-        if (LevelManager::instance) LevelManager::instance->currentLevelObjectsList.push_back(copy);
-        copy->transform.SetParent(&slot->transform, false);
-        copy->transform.SetLocalScale(glm::vec3(kFillerScale));
-        copy->transform.SetLocalPosition(glm::vec3(0));
-        if (auto* ball = copy->GetComponent<BallDisplay>()) ball->collected = true;
-        copy->SetActive(false);
+        SceneObject* object = copy->gameObject();
+        if (LevelManager::instance) LevelManager::instance->currentLevelObjectsList.push_back(object);
+        object->transform.SetParent(&slot->transform, false);
+        object->transform.SetLocalScale(glm::vec3(kFillerScale));
+        object->transform.SetLocalPosition(glm::vec3(0));
+        copy->collected = true;
+        object->SetActive(false);
     }
 }
 

@@ -58,6 +58,23 @@ TEST_F(PlayerTest, DraggingTurnsTheFacingAndReleaseIdles) {
     EXPECT_EQ(player->SpeedRamp(), 0);
 }
 
+TEST_F(PlayerTest, TheSameDragGivesTheSameFacingAnywhereInTheRow) {
+    // Area 10 stands at Z 300; a far player must turn exactly like one at the origin.
+    gameManager->StartGame();
+    for (float z : {0.0f, 300.0f, 3000.0f, 30000.0f}) {
+        SCOPED_TRACE(z);
+        player->transform().SetPosition({0, 0, z});
+        player->transform().SetRotation(glm::quat(1, 0, 0, 0));
+        engine.input().PressPointer({640, 360});
+        Frames(1);
+        engine.input().MovePointer({840, 560});  // a diagonal drag: 45 degrees
+        Frames(1);
+        EXPECT_NEAR(player->transform().EulerAngles().y, 45, 0.01);
+        engine.input().ReleasePointer();
+        Frames(1);
+    }
+}
+
 TEST_F(PlayerTest, ZeroSensitivityRunsWithoutTurning) {
     gameManager->StartGame();
     player->sensitivity = 0;

@@ -2,6 +2,7 @@
 // of a pickup, which ball leaves first, and the repair of slots that lost their ball.
 #include <gtest/gtest.h>
 
+#include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
@@ -54,6 +55,18 @@ protected:
         b->sourceTemplate = &balls[static_cast<size_t>(sport)];
         spawner->myBallList.push_back(o);
         return b;
+    }
+    // The player steps into a shooting zone of no area: the repair step runs, then shooting ends.
+    void EnterZone() {
+        SceneObject* zone = engine.scene().CreateObject("Zone");
+        zone->tag = "SportArea";
+        player->OnTriggerEnter(*zone->AddComponent<BoxCollider>());
+        player->OnTriggerExit(*zone->GetComponent<BoxCollider>());
+    }
+    BallDisplay* BallIn(SceneObject* slot) const {
+        return slot->transform.ChildCount()
+                   ? slot->transform.GetChild(0)->gameObject()->GetComponent<BallDisplay>()
+                   : nullptr;
     }
     float HeightOf(const BallDisplay* b) const { return b->transform().Parent()->LocalPosition().y; }
     bool Listed(const BallDisplay* b) const {
@@ -139,6 +152,52 @@ TEST_F(StackTest, ABaseballAndItsSlotShowAtUnitSize) {
     b->CollectEffect(Carrier::Player());
     EXPECT_FLOAT_EQ(b->transform().Parent()->LocalScale().x, 1.0f);
     EXPECT_FLOAT_EQ(b->transform().LocalScale().x, 1.0f);
+}
+
+TEST_F(StackTest, TheRepairStepFillsShownEmptySlotsWithCopiesOfTheCarriedBall) {
+    // Slot order is heights 3, 1, 4, 2, 6, 5: the ball goes to height 1 (list entry 1).
+    BallDisplay* x = Ball(SportKind::Basketball);
+    x->CollectEffect(Carrier::Player());
+    const auto& slots = player->ballPositionList;
+    slots[0]->SetActive(true);  // shown slots that lost their ball
+    slots[2]->SetActive(true);
+    EnterZone();
+    for (size_t i : {size_t{0}, size_t{2}}) {
+        SCOPED_TRACE(i);
+        BallDisplay* copy = BallIn(slots[i].get());
+        ASSERT_TRUE(copy);
+        EXPECT_NE(copy, x);
+        EXPECT_FALSE(copy->gameObject()->activeSelf());
+        EXPECT_FLOAT_EQ(copy->transform().LocalScale().x, PlayerDisplay::kFillerScale);
+        EXPECT_EQ(copy->transform().LocalPosition(), glm::vec3(0));
+        EXPECT_EQ(copy->ball, SportKind::Basketball);
+        EXPECT_TRUE(copy->playerBall) << "the player's copy flies with the shoot sound";
+        EXPECT_EQ(copy->gameObject()->layer, engine.scene().Layer("Ball"));
+        EXPECT_EQ(copy->sourceTemplate, x->sourceTemplate);
+    }
+    EXPECT_EQ(BallIn(slots[1].get()), x) << "the model's own slot is untouched";
+
+    // The original leaves; a copy is now the model and repairs the next empty slot.
+    engine.scene().Destroy(x->gameObject());
+    Frames(1);
+    slots[1]->SetActive(true);
+    EnterZone();
+    EXPECT_TRUE(slots[1]->activeSelf()) << "filled, not hidden";
+    EXPECT_TRUE(BallIn(slots[1].get()));
+}
+
+TEST_F(StackTest, ABallTakenMidSlideStopsSliding) {
+    BallDisplay* b = Ball(SportKind::Basketball);
+    b->spawnerBall = false;  // rolling in: not parked yet
+    Transform& t = b->transform();
+    engine.tweens().Move(t, {5, 0, 5}, 1);
+    engine.tweens().Rotate(t, t.Right() * 180.0f, 1);
+    Frames(10);
+    b->CollectEffect(Carrier::Player());
+    const glm::quat held = t.LocalRotation();
+    Frames(60);
+    EXPECT_EQ(t.LocalPosition(), glm::vec3(0)) << "the ball waits at its slot's centre";
+    EXPECT_EQ(t.LocalRotation(), held);
 }
 
 }  // namespace
