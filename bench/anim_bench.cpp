@@ -1,6 +1,6 @@
-// Cost of the animation update for a crowd: 200 rigs, half running and half
-// idling, a quarter of them reaching with the right hand, and the heap
-// allocations that update makes once it has settled.
+// Cost of the animation update for a crowd of the player's controller: 200
+// rigs, half running and half idling, a quarter of them reaching with the
+// right hand, and the heap allocations that update makes once it has settled.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -14,6 +14,7 @@
 #include "engine/anim/HumanoidRig.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Script.h"
+#include "game/animation/CharacterControllers.h"
 #include "tests/support/CountingAllocator.h"
 
 namespace sp {
@@ -33,7 +34,7 @@ struct Crowd {
     AnimatorSystem& system = engine.AddSystem<AnimatorSystem>(engine);
 
     explicit Crowd(int count) {
-        auto controller = Animator::MakeGameController();
+        auto controller = game::CharacterControllers::Player();
         for (int i = 0; i < count; ++i) {
             SceneObject* root = engine.scene().CreateObject("character");
             root->transform.SetPosition({static_cast<float>(i % 20), 0, static_cast<float>(i / 20) * 30.0f});

@@ -1,11 +1,13 @@
 #include "content/GameComponents.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/EngineComponents.h"
 #include "engine/data/FieldReader.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/WorldBar.h"
 #include "engine/ui/WorldLabel.h"
+#include "game/animation/CharacterControllers.h"
 #include "game/balls/BallDisplay.h"
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/ConfettiManager.h"
@@ -159,6 +161,7 @@ void RegisterBalls(ComponentRegistry& r) {
 }  // namespace
 
 void RegisterGameComponents(ComponentRegistry& registry) {
+    RegisterAnimatorComponent(registry, CharacterControllers::Library());
     RegisterGameFlow(registry);
     RegisterPlayer(registry);
     RegisterPlatforms(registry);

@@ -1,4 +1,5 @@
-// The game's script types as scene data names them, with the fields each reads.
+// The game's script types as scene data names them, with the fields each reads,
+// and the Animator with the characters' controllers (see CharacterControllers).
 #pragma once
 
 namespace sp {

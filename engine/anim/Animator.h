@@ -50,13 +50,6 @@ public:
     explicit Animator(std::shared_ptr<const AnimatorController> controller);
     ~Animator() override;
 
-    // The game's controller with the 13 built-in states: Idle (entry), Run, Sit
-    // and Fly loop; Shoot, Golf, Football and Baseball return to Idle; Jump,
-    // Attack, Slide, Dodge and Block return to Run. A trigger of each state's
-    // name plays it; "RunSpeed" (default 1) scales the run cycle. Build it once
-    // and share it between characters: its clips, and their events, are its own.
-    static std::shared_ptr<AnimatorController> MakeGameController();
-
     // A new controller starts again from its entry state at the next update.
     void SetController(std::shared_ptr<const AnimatorController> controller);
     const AnimatorController* controller() const { return controller_.get(); }

@@ -5,7 +5,7 @@
 namespace sp {
 
 AnimatorState& AnimatorController::AddState(std::string name, std::shared_ptr<AnimationClip> clip) {
-    assert(clip && "AnimatorController::AddState needs a clip: pass one from BuiltInClips or your own");
+    assert(clip && "AnimatorController::AddState needs a clip: give every state a clip");
     assert(StateIndex(name) < 0 && "Two animator states with one name: give each state its own");
     ++version_;
     AnimatorState& s = states_.emplace_back();

@@ -304,21 +304,26 @@ std::string FieldReader::String(std::string_view key, std::string_view fallback)
 }
 
 int FieldReader::Choice(std::string_view key, std::initializer_list<std::string_view> options) {
-    return ReadChoice(key, options, nullptr);
+    assert(options.size() > 0 && "Choice needs at least one option");
+    return ReadChoice(key, options, nullptr, 0);
 }
 
 int FieldReader::Choice(std::string_view key, std::initializer_list<std::string_view> options, int fallback) {
-    return ReadChoice(key, options, &fallback);
+    assert(options.size() > 0 && "Choice needs at least one option");
+    return ReadChoice(key, options, &fallback, fallback);
 }
 
-int FieldReader::ReadChoice(std::string_view key, std::initializer_list<std::string_view> options,
-                            const int* fallback) {
-    assert(options.size() > 0 && "Choice needs at least one option");
-    int otherwise = fallback ? *fallback : 0;
+int FieldReader::OneOf(std::string_view key, const std::vector<std::string>& options) {
+    return ReadChoice(key, options, nullptr, -1);
+}
+
+template <class Options>
+int FieldReader::ReadChoice(std::string_view key, const Options& options, const int* fallback,
+                            int otherwise) {
     Found at;
     std::string expected;
     if (mode_ == Mode::Check) {
-        expected = "one of ";
+        expected = options.size() == 0 ? "a name, but none is defined" : "one of ";
         bool first = true;
         for (std::string_view option : options) {
             expected += (first ? "\"" : ", \"") + std::string(option) + "\"";

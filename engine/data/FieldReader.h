@@ -66,9 +66,11 @@ public:
     bool Bool(std::string_view key, bool fallback);
     std::string String(std::string_view key);
     std::string String(std::string_view key, std::string_view fallback);
-    // The index of the field's string among `options` ("Basketball" -> 0).
+    // The index of the field's string among `options` ({"red", "blue"}: "blue" -> 1).
     int Choice(std::string_view key, std::initializer_list<std::string_view> options);
     int Choice(std::string_view key, std::initializer_list<std::string_view> options, int fallback);
+    // The same over options known only at run time; -1 when the field is not one of them.
+    int OneOf(std::string_view key, const std::vector<std::string>& options);
     glm::vec2 Vec2(std::string_view key);  // [x, y]
     glm::vec2 Vec2(std::string_view key, glm::vec2 fallback);
     glm::vec3 Vec3(std::string_view key);  // [x, y, z]
@@ -154,8 +156,8 @@ private:
     bool ReadBool(std::string_view key, const bool* fallback);
     glm::vec2 ReadVec2(std::string_view key, const glm::vec2* fallback);
     glm::vec3 ReadVec3(std::string_view key, const glm::vec3* fallback);
-    int ReadChoice(std::string_view key, std::initializer_list<std::string_view> options,
-                   const int* fallback);
+    template <class Options>
+    int ReadChoice(std::string_view key, const Options& options, const int* fallback, int otherwise);
     template <class V, class Convert>
     std::vector<V> ReadArray(std::string_view key, const std::vector<V>* fallback, std::string_view expected,
                              Convert convert);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/ControllerLibrary.h"
 #include "engine/anim/HumanoidRig.h"
 #include "engine/core/Scene.h"
 #include "engine/data/ComponentRegistry.h"
@@ -131,13 +132,6 @@ void RegisterPhysicsComponents(ComponentRegistry& r) {
 }
 
 void RegisterAnimationComponents(ComponentRegistry& r) {
-    r.Register<Animator>("Animator", [](Animator& a, FieldReader& f) {
-        a.speed = f.Float("speed", 1);
-        // One shared controller for every character: its clips and events are built once.
-        static const std::shared_ptr<AnimatorController> kGame = Animator::MakeGameController();
-        f.Choice("controller", {"game"}, 0);
-        if (!f.checking()) a.SetController(kGame);
-    });
     r.Register<HumanoidRig>("HumanoidRig", [](HumanoidRig& rig, FieldReader& f) {
         CharacterLook look;
         look.skin = f.Color("skin", look.skin);
@@ -147,6 +141,14 @@ void RegisterAnimationComponents(ComponentRegistry& r) {
         look.hair = f.Color("hair", look.hair);
         look.hairStyle = f.Choice("hairStyle", {"short", "crest", "bald"}, 0);
         if (!f.checking()) Dress(rig, look);
+    });
+}
+
+void RegisterAnimatorComponent(ComponentRegistry& r, const ControllerLibrary& controllers) {
+    r.Register<Animator>("Animator", [controllers](Animator& a, FieldReader& f) {
+        a.speed = f.Float("speed", 1);
+        const int index = f.OneOf("controller", controllers.names());
+        if (!f.checking() && index >= 0) a.SetController(controllers.at(static_cast<size_t>(index)));
     });
 }
 

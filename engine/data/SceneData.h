@@ -8,12 +8,12 @@
 //       "include": ["balls.json"],          // other files, relative to this one
 //       "values": { "playerSpeed": 6 },     // tuning, used in any field as "$playerSpeed"
 //       "templates": {
-//         "Basketball": {                   // an object; every key is optional
-//           "name": "Basketball",           // default: the template's key (children need one)
+//         "Crate": {                        // an object; every key is optional
+//           "name": "Crate",                // default: the template's key (children need one)
 //           "active": true, "tag": "Ball", "layer": "Balls",
 //           "position": [0, 0, 0], "rotation": [0, 90, 0], "scale": [1, 1, 1],   // local; Euler degrees
 //           "components": [ { "type": "Spinner", "enabled": true, "speed": "$playerSpeed",
-//                             "target": "@model/mesh", "prefab": "#Football" } ],
+//                             "target": "@model/mesh", "prefab": "#Spark" } ],
 //           "children": [ { "name": "model", "children": [ { "name": "mesh" } ] },
 //                         { "use": "#Shop", "name": "shop", "position": [6, 0, 0] } ]   // a copy of a
 //                         template

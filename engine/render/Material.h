@@ -1,6 +1,5 @@
-// How a mesh is shaded: a tint, an optional procedural pattern the front end
-// paints ("basketball", "football", "baseball", "golf", "money", "grass",
-// "court", ...; empty for plain) and a glow.
+// How a mesh is shaded: a tint, an optional procedural pattern by name (the
+// front end holds the patterns it can paint; empty for plain) and a glow.
 #pragma once
 
 #include <string>

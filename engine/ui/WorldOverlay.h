@@ -1,5 +1,5 @@
-// Base of the UI drawn at a point in the world (price labels over buy areas, the
-// trophy counter over the player): the point follows a target object, or this
+// Base of the UI drawn at a point in the world (a price label over a stall, a
+// counter over a character's head): the point follows a target object, or this
 // object when there is none, plus a world offset. The front end projects it.
 #pragma once
 

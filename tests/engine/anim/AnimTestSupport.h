@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <glm/gtc/quaternion.hpp>
@@ -29,6 +30,23 @@ inline std::shared_ptr<AnimationClip> HoldClip(const std::string& name, float pi
                                                bool loop) {
     auto c = std::make_shared<AnimationClip>(name, length, loop);
     c->AddKey(HumanoidBone::RightUpperArm, 0, glm::vec3(pitch, 0, 0));
+    return c;
+}
+
+// A controller with one looping "Idle" state: a relaxed standing pose, elbows
+// and knees a little bent, so limbs have a way to fold.
+inline std::shared_ptr<AnimatorController> StanceController() {
+    using B = HumanoidBone;
+    auto clip = std::make_shared<AnimationClip>("Idle", 1.0f, true);
+    const std::pair<B, glm::vec3> keys[] = {
+        {B::Spine, {2, 0, 0}},         {B::Chest, {-1, 0, 0}},         {B::Head, {1, 0, 0}},
+        {B::LeftUpperArm, {3, 0, -6}}, {B::LeftForearm, {-12, 0, 0}},  {B::LeftHand, {-5, 0, 0}},
+        {B::RightUpperArm, {3, 0, 6}}, {B::RightForearm, {-12, 0, 0}}, {B::RightHand, {-5, 0, 0}},
+        {B::LeftThigh, {-2, 0, -2}},   {B::LeftShin, {4, 0, 0}},       {B::LeftFoot, {-2, 0, 0}},
+        {B::RightThigh, {-2, 0, 2}},   {B::RightShin, {4, 0, 0}},      {B::RightFoot, {-2, 0, 0}}};
+    for (const auto& [bone, euler] : keys) clip->AddKey(bone, 0, euler);
+    auto c = std::make_shared<AnimatorController>();
+    c->AddState("Idle", std::move(clip));
     return c;
 }
 

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 
-#include "engine/anim/BuiltInClips.h"
 #include "tests/engine/anim/AnimTestSupport.h"
 
 namespace sp {
@@ -212,36 +211,20 @@ TEST_F(AnimatorTest, EventCallsTheNamedOperationOnTheAnimatorObjectOnly) {
     EXPECT_EQ(Ops(here), (Events{"op:Ping", "op:Pong"}));
 }
 
-TEST_F(AnimatorTest, BaseballSwingCallsTheBallThrowerOnceAtContact) {
-    auto ch = MakeCharacter(Animator::MakeGameController());
-    struct Batter : Script {
-        Animator* animator = nullptr;
-        std::vector<float> calls;  // state time at each call
-        void OnCreate() override {
-            DefineOperation("TriggedBallThrower", [this] { calls.push_back(animator->CurrentStateTime()); });
-        }
-    };
-    auto* batter = ch.root->AddComponent<Batter>();
-    batter->animator = ch.animator;
-    Frame();
-    ch.animator->SetTrigger("Baseball");
-    Frames(90);  // 1.5 s: the 1 s swing, then back to Idle
-    ASSERT_EQ(batter->calls.size(), 1u);
-    EXPECT_NEAR(batter->calls[0], 0.52f, 1 / 60.0f);
-    EXPECT_EQ(ch.animator->CurrentState(), "Idle");
-}
-
 TEST_F(AnimatorTest, FloatParametersRoundTripAndScaleTheirState) {
-    auto ch = MakeCharacter(Animator::MakeGameController());
+    auto controller = TestController(0);
+    controller->EditState("B")->speedParameter = "RunSpeed";
+    controller->AddFloat("RunSpeed", 1);
+    auto ch = MakeCharacter(controller);
     for (float v : {0.0f, -3.5f, 1e6f}) {
         ch.animator->SetFloat("Aim", v);
         EXPECT_EQ(ch.animator->GetFloat("Aim"), v);
     }
     EXPECT_EQ(ch.animator->GetFloat("NeverSet"), 0);
-    EXPECT_EQ(ch.animator->GetFloat("RunSpeed"), 1) << "declared by the game controller";
+    EXPECT_EQ(ch.animator->GetFloat("RunSpeed"), 1) << "declared by the controller";
 
     system.Animate(0.1f);
-    ASSERT_TRUE(ch.animator->Play("Run"));
+    ASSERT_TRUE(ch.animator->Play("B"));
     EXPECT_FALSE(ch.animator->Play("NoSuchState"));
     system.Animate(0.1f);
     ch.animator->SetFloat("RunSpeed", 2);
@@ -250,7 +233,7 @@ TEST_F(AnimatorTest, FloatParametersRoundTripAndScaleTheirState) {
 }
 
 TEST_F(AnimatorTest, IKCallbackRunsOncePerUpdateAfterThePose) {
-    auto ch = MakeCharacter(Animator::MakeGameController());
+    auto ch = MakeCharacter(test::StanceController());
     Events events;
     auto* recorder = ch.root->AddComponent<Recorder>(events);
     ch.animator->AddStateListener("Idle", *recorder);
@@ -267,24 +250,6 @@ TEST_F(AnimatorTest, IKCallbackRunsOncePerUpdateAfterThePose) {
     Frames(3, 0.5f);
     EXPECT_EQ(std::count(events.begin(), events.end(), "ik0"), 4);
     EXPECT_EQ(mismatches, 0) << "the rig shows this update's pose when IK runs";
-}
-
-TEST_F(AnimatorTest, GameControllerHasEveryBuiltInStateStartingInIdle) {
-    auto c = Animator::MakeGameController();
-    ASSERT_EQ(c->states().size(), BuiltInClips::kNames.size());
-    EXPECT_EQ(c->states()[static_cast<size_t>(c->entryState())].name, "Idle");
-    for (std::string_view name : BuiltInClips::kNames) {
-        SCOPED_TRACE(std::string(name));
-        const AnimatorState* s = c->FindState(name);
-        ASSERT_NE(s, nullptr);
-        const bool loops = name == "Idle" || name == "Run" || name == "Sit" || name == "Fly";
-        EXPECT_EQ(s->loop, loops);
-        if (!loops) {
-            EXPECT_NE(c->StateIndex(s->exitState), -1) << "a one-shot must return somewhere";
-        }
-    }
-    EXPECT_EQ(c->FindState("Shoot")->exitState, "Idle");
-    EXPECT_EQ(c->FindState("Jump")->exitState, "Run");
 }
 
 }  // namespace

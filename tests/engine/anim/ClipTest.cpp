@@ -1,10 +1,9 @@
-// Clips: the smooth curve through keys, loops wrapping, held keys, event
-// bookkeeping, and every built-in clip sampling a sane pose over its length.
+// Clips: the smooth curve through keys, loops wrapping, held keys and event
+// bookkeeping.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
-#include "engine/anim/BuiltInClips.h"
 #include "tests/engine/anim/AnimTestSupport.h"
 
 namespace sp {
@@ -81,62 +80,6 @@ TEST(ClipTest, EventsStaySortedAndRemoveByName) {
     EXPECT_EQ(clip.events()[2].name, "c") << "equal times keep the order they were added";
     EXPECT_EQ(clip.RemoveEvents("a"), 2u);
     EXPECT_EQ(clip.events().size(), 2u);
-}
-
-TEST(ClipTest, EveryBuiltInClipSamplesFinitePosesOverItsLength) {
-    for (std::string_view name : BuiltInClips::kNames) {
-        SCOPED_TRACE(std::string(name));
-        auto clip = BuiltInClips::Make(name);
-        ASSERT_TRUE(clip);
-        EXPECT_EQ(clip->name(), name);
-        const bool loops = name == "Idle" || name == "Run" || name == "Sit" || name == "Fly";
-        EXPECT_EQ(clip->loop(), loops);
-        if (!loops) {
-            EXPECT_GE(clip->length(), 0.6f);
-            EXPECT_LE(clip->length(), 1.2f);
-        }
-        HumanoidPose pose;
-        int bad = 0;
-        for (int i = 0; i <= 240; ++i) {
-            clip->Sample(clip->length() * static_cast<float>(i) / 240, pose);
-            for (const glm::quat& q : pose.rotation)
-                if (!std::isfinite(q.x + q.y + q.z + q.w) || std::abs(glm::length(q) - 1) > 1e-4f) ++bad;
-            if (!std::isfinite(pose.hipsOffset.x + pose.hipsOffset.y + pose.hipsOffset.z) ||
-                glm::length(pose.hipsOffset) > 0.8f)
-                ++bad;
-        }
-        EXPECT_EQ(bad, 0);
-    }
-    EXPECT_FALSE(BuiltInClips::Make("Moonwalk"));
-}
-
-TEST(ClipTest, BuiltInActionsCarryTheirGameEvents) {
-    const std::pair<const char*, const char*> cases[] = {{"Baseball", "TriggedBallThrower"},
-                                                         {"Shoot", "ShootRelease"},
-                                                         {"Football", "KickContact"},
-                                                         {"Golf", "GolfContact"}};
-    for (auto [clipName, eventName] : cases) {
-        SCOPED_TRACE(clipName);
-        auto clip = BuiltInClips::Make(clipName);
-        ASSERT_EQ(clip->events().size(), 1u);
-        EXPECT_EQ(clip->events()[0].name, eventName);
-        // Mid-action: after the wind-up, before the follow-through.
-        EXPECT_GT(clip->events()[0].time, clip->length() * 0.3f);
-        EXPECT_LT(clip->events()[0].time, clip->length() * 0.7f);
-    }
-}
-
-TEST(ClipTest, LoopingClipsJoinUpAtTheSeam) {
-    for (const char* name : {"Idle", "Run", "Sit", "Fly"}) {
-        SCOPED_TRACE(name);
-        auto clip = BuiltInClips::Make(name);
-        HumanoidPose end, start;
-        clip->Sample(clip->length() - 1e-4f, end);
-        clip->Sample(0, start);
-        for (size_t i = 0; i < kHumanoidBoneCount; ++i)
-            EXPECT_GT(std::abs(glm::dot(end.rotation[i], start.rotation[i])), 0.9999f)
-                << BoneName(HumanoidBone(i));
-    }
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ class IKTest : public ::testing::Test, public test::AnimFixture {
 protected:
     // Two identical characters, turned and moved off the origin so frame mix-ups
     // show: one reaches, its twin shows the animated pose untouched.
-    std::shared_ptr<AnimatorController> controller = Animator::MakeGameController();
+    std::shared_ptr<AnimatorController> controller = test::StanceController();
     glm::vec3 at{3, 0, 30};
     Character reacher = MakeCharacter(controller, at);
     Character twin = MakeCharacter(controller, at);

@@ -1,4 +1,4 @@
-#include "engine/anim/BuiltInClips.h"
+#include "game/animation/CharacterClips.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +10,7 @@
 
 #include "engine/anim/HumanoidRig.h"
 
-namespace sp {
+namespace sp::game {
 
 namespace {
 
@@ -375,10 +375,14 @@ std::shared_ptr<AnimationClip> MakeShoot() {
 std::shared_ptr<AnimationClip> MakeGolf() {
     // A right-handed swing, side-on to the shot: the pelvis turns to face +X
     // so the target (the root's +Z) is on the golfer's left. Address, a slow
-    // coil to the top (held), a fast unwind through contact at 0.62 s, and a
-    // high finish facing the target, up on the right toe. The hands stay
+    // coil to the top (held), a fast unwind through contact, and a high finish
+    // facing the target, up on the right toe. The hands stay
     // together on the grip throughout, the right one just below the left.
-    auto c = std::make_shared<AnimationClip>("Golf", 1.2f, false);
+    constexpr float kContact = CharacterClips::kGolfContactSeconds;
+    constexpr float kTop = kContact * 0.72f;
+    constexpr float kFollow = kContact + 0.18f;
+    constexpr float kFinish = kContact + 0.5f;  // the shot's follow-through ends with it
+    auto c = std::make_shared<AnimationClip>("Golf", kFinish, false);
     const auto grip = [&](float t, glm::vec3 left, glm::vec3 right, glm::vec3 leftElbow, glm::vec3 rightElbow,
                           KeyEase ease) {
         KeyReach(*c, t, false, left, leftElbow, ease);
@@ -403,11 +407,11 @@ std::shared_ptr<AnimationClip> MakeGolf() {
          KeyEase::Smooth);
     c->AddHipsKey(0.0f, {0, -0.04f, 0});
     // Halfway back: the shoulders turn the straight left arm across.
-    Key(*c, 0.25f, {{B::Hips, {0, 93, 0}}, {B::Spine, {22, 10, 0}}, {B::Chest, {8, 28, 0}}});
-    grip(0.25f, {0.2f, -0.02f, 0.3f}, {0.24f, -0.06f, 0.28f}, {-0.3f, -1, -0.3f}, {0.3f, -1, -0.5f},
+    Key(*c, kContact * 0.4f, {{B::Hips, {0, 93, 0}}, {B::Spine, {22, 10, 0}}, {B::Chest, {8, 28, 0}}});
+    grip(kContact * 0.4f, {0.2f, -0.02f, 0.3f}, {0.24f, -0.06f, 0.28f}, {-0.3f, -1, -0.3f}, {0.3f, -1, -0.5f},
          KeyEase::Smooth);
     // Top of the backswing: shoulders coiled away, hands high over the right shoulder.
-    Key(*c, 0.45f,
+    Key(*c, kTop,
         {{B::Hips, {0, 100, 0}},
          {B::Spine, {20, 18, 0}},
          {B::Chest, {6, 50, 0}},
@@ -422,10 +426,10 @@ std::shared_ptr<AnimationClip> MakeGolf() {
          {B::LeftFoot, {-6, 0, 0}},
          {B::RightFoot, {-8, 0, 0}}},
         kHold);
-    grip(0.45f, {0.22f, 0.42f, 0.06f}, {0.25f, 0.47f, 0.03f}, {0, -1, 0}, {0.3f, -1, 0}, kHold);
-    c->AddHipsKey(0.45f, {0, -0.035f, 0}, kHold);
+    grip(kTop, {0.22f, 0.42f, 0.06f}, {0.25f, 0.47f, 0.03f}, {0, -1, 0}, {0.3f, -1, 0}, kHold);
+    c->AddHipsKey(kTop, {0, -0.035f, 0}, kHold);
     // Contact: hips already opening towards the target, hands back at address, a touch ahead.
-    Key(*c, 0.62f,
+    Key(*c, kContact,
         {{B::Hips, {0, 60, 0}},
          {B::Spine, {24, 5, 0}},
          {B::Chest, {10, 12, 0}},
@@ -439,11 +443,11 @@ std::shared_ptr<AnimationClip> MakeGolf() {
          {B::RightShin, {34, 0, 0}},
          {B::LeftFoot, {-4, 0, 0}},
          {B::RightFoot, {6, 0, 0}}});
-    grip(0.62f, {-0.06f, -0.18f, 0.33f}, {-0.04f, -0.25f, 0.35f}, {-0.4f, 0, -1}, {0.4f, 0, -1},
+    grip(kContact, {-0.06f, -0.18f, 0.33f}, {-0.04f, -0.25f, 0.35f}, {-0.4f, 0, -1}, {0.4f, 0, -1},
          KeyEase::Smooth);
-    c->AddHipsKey(0.62f, {0, -0.015f, 0});
+    c->AddHipsKey(kContact, {0, -0.015f, 0});
     // Follow-through: chest past the target, arms swinging up to the left.
-    Key(*c, 0.8f,
+    Key(*c, kFollow,
         {{B::Hips, {0, 25, 0}},
          {B::Spine, {12, -10, 0}},
          {B::Chest, {4, -30, 0}},
@@ -457,10 +461,10 @@ std::shared_ptr<AnimationClip> MakeGolf() {
          {B::RightShin, {40, 0, 0}},
          {B::LeftFoot, {0, 0, 0}},
          {B::RightFoot, {30, 0, 0}}});
-    grip(0.8f, {-0.3f, 0.1f, 0.28f}, {-0.27f, 0.06f, 0.32f}, {-1, -0.5f, 0}, {0, -1, 0}, KeyEase::Smooth);
-    c->AddHipsKey(0.8f, {0, -0.005f, 0});
+    grip(kFollow, {-0.3f, 0.1f, 0.28f}, {-0.27f, 0.06f, 0.32f}, {-1, -0.5f, 0}, {0, -1, 0}, KeyEase::Smooth);
+    c->AddHipsKey(kFollow, {0, -0.005f, 0});
     // Finish, held: facing the target, hands high behind the left shoulder.
-    Key(*c, 1.2f,
+    Key(*c, kFinish,
         {{B::Hips, {0, 5, 0}},
          {B::Spine, {-4, -8, 0}},
          {B::Chest, {-4, -20, 0}},
@@ -475,19 +479,23 @@ std::shared_ptr<AnimationClip> MakeGolf() {
          {B::LeftFoot, {0, 0, 0}},
          {B::RightFoot, {45, 0, 0}}},
         kHold);
-    grip(1.2f, {-0.2f, 0.5f, -0.06f}, {-0.15f, 0.53f, -0.02f}, {-1, -0.6f, 0}, {0, -1, 0.3f}, kHold);
-    c->AddHipsKey(1.2f, {0, -0.01f, 0}, kHold);
-    c->AddEvent(0.62f, "GolfContact");
+    grip(kFinish, {-0.2f, 0.5f, -0.06f}, {-0.15f, 0.53f, -0.02f}, {-1, -0.6f, 0}, {0, -1, 0.3f}, kHold);
+    c->AddHipsKey(kFinish, {0, -0.01f, 0}, kHold);
+    c->AddEvent(kContact, "GolfContact");
     return c;
 }
 
 std::shared_ptr<AnimationClip> MakeFootball() {
     // A right-foot kick: plant the left foot, draw the right leg far back with
-    // the arms opening for balance (held), snap through contact at 0.5 s, carry
+    // the arms opening for balance (held), snap through contact, carry
     // the leg high in the follow-through and settle.
-    auto c = std::make_shared<AnimationClip>("Football", 0.9f, false);
+    constexpr float kContact = CharacterClips::kKickContactSeconds;
+    constexpr float kBack = kContact * 0.76f;  // leg drawn back, held
+    constexpr float kHigh = kContact + 0.14f;
+    constexpr float kSettled = kContact + 0.4f;
+    auto c = std::make_shared<AnimationClip>("Football", kSettled, false);
     KeyStance(*c, 0.0f);
-    Key(*c, 0.2f,
+    Key(*c, kContact * 0.4f,
         {{B::Spine, {8, 0, 0}},
          {B::Chest, {0, -6, 0}},
          {B::LeftThigh, {-24, 0, -2}},
@@ -500,8 +508,8 @@ std::shared_ptr<AnimationClip> MakeFootball() {
          {B::RightUpperArm, {20, 0, 15}},
          {B::LeftForearm, {-30, 0, 0}},
          {B::RightForearm, {-30, 0, 0}}});
-    c->AddHipsKey(0.2f, {0, -0.01f, 0.02f});
-    Key(*c, 0.38f,
+    c->AddHipsKey(kContact * 0.4f, {0, -0.01f, 0.02f});
+    Key(*c, kBack,
         {{B::Hips, {0, 12, 0}},
          {B::Spine, {-6, 0, 4}},
          {B::Chest, {-4, -18, 0}},
@@ -517,8 +525,8 @@ std::shared_ptr<AnimationClip> MakeFootball() {
          {B::LeftForearm, {-25, 0, 0}},
          {B::RightForearm, {-35, 0, 0}}},
         kHold);
-    c->AddHipsKey(0.38f, {0, -0.06f, 0.03f}, kHold);
-    Key(*c, 0.5f,
+    c->AddHipsKey(kBack, {0, -0.06f, 0.03f}, kHold);
+    Key(*c, kContact,
         {{B::Hips, {0, -8, 0}},
          {B::Spine, {6, 0, 2}},
          {B::Chest, {2, 10, 0}},
@@ -533,8 +541,8 @@ std::shared_ptr<AnimationClip> MakeFootball() {
          {B::RightUpperArm, {-35, 0, 25}},
          {B::LeftForearm, {-25, 0, 0}},
          {B::RightForearm, {-40, 0, 0}}});
-    c->AddHipsKey(0.5f, {0, -0.04f, 0.05f});
-    Key(*c, 0.64f,
+    c->AddHipsKey(kContact, {0, -0.04f, 0.05f});
+    Key(*c, kHigh,
         {{B::Hips, {0, -16, 0}},
          {B::Spine, {-10, 0, 0}},
          {B::Chest, {-4, 14, 0}},
@@ -550,10 +558,10 @@ std::shared_ptr<AnimationClip> MakeFootball() {
          {B::LeftForearm, {-25, 0, 0}},
          {B::RightForearm, {-45, 0, 0}}},
         kHold);
-    c->AddHipsKey(0.64f, {0, 0.02f, 0.06f}, kHold);
-    KeyStance(*c, 0.9f, kHold);
-    c->AddHipsKey(0.9f, {0, -0.01f, 0.04f}, kHold);
-    c->AddEvent(0.5f, "KickContact");
+    c->AddHipsKey(kHigh, {0, 0.02f, 0.06f}, kHold);
+    KeyStance(*c, kSettled, kHold);
+    c->AddHipsKey(kSettled, {0, -0.01f, 0.04f}, kHold);
+    c->AddEvent(kContact, "KickContact");
     return c;
 }
 
@@ -882,7 +890,7 @@ std::shared_ptr<AnimationClip> MakeBlock() {
 
 }  // namespace
 
-std::shared_ptr<AnimationClip> BuiltInClips::Make(std::string_view name) {
+std::shared_ptr<AnimationClip> CharacterClips::Make(std::string_view name) {
     if (name == "Idle") return MakeIdle();
     if (name == "Run") return MakeRun();
     if (name == "Sit") return MakeSit();
@@ -899,4 +907,4 @@ std::shared_ptr<AnimationClip> BuiltInClips::Make(std::string_view name) {
     return nullptr;
 }
 
-}  // namespace sp
+}  // namespace sp::game
