@@ -16,4 +16,16 @@ void ComponentRegistry::Add(std::shared_ptr<ComponentType> type) {
     types_.emplace(std::move(name), std::move(type));
 }
 
+void ComponentRegistry::AddRule(const std::type_info& type,
+                                std::function<void(const Component&, ContentCheck&)> rule) {
+    bool added = false;
+    for (auto& [name, registered] : types_)
+        if (*registered->cppType == type) {
+            registered->rules.push_back(rule);
+            added = true;
+        }
+    assert(added && "A content rule for a type that is not registered: Register the type first");
+    (void)added;
+}
+
 }  // namespace sp

@@ -16,6 +16,10 @@
 // activation, so before OnCreate). A reader assigns fields and leaves work that
 // needs the object or the engine to OnCreate (engine components: BecameLive). A
 // registered type's constructor and destructor must not reach its object either.
+//
+// Content rules: a number's limits go in the read (f.Int("count", 8, Range::From(0, 64))),
+// a rule between fields after the reads (f.Require), and a rule that looks at other
+// components or templates in AddRule (see ContentCheck.h).
 #pragma once
 
 #include <functional>
@@ -24,12 +28,15 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
+#include <vector>
 
 #include "engine/core/Component.h"
 #include "engine/core/SceneObject.h"
 
 namespace sp {
 
+class ContentCheck;
 class FieldReader;
 
 struct ComponentOptions {
@@ -45,6 +52,9 @@ struct ComponentType {
     std::unique_ptr<Component> (*makeScratch)() = nullptr;  // detached instance for the load-time check
     Component* (*add)(SceneObject& object) = nullptr;       // a new instance on the object
     std::function<void(Component&, FieldReader&)> read;     // empty for a type without fields
+    const std::type_info* cppType = nullptr;
+    // Run at load on every component of the type, once all templates are read.
+    std::vector<std::function<void(const Component&, ContentCheck&)>> rules;
 };
 
 class ComponentRegistry {
@@ -60,11 +70,20 @@ public:
         type->options = options;
         type->makeScratch = []() -> std::unique_ptr<Component> { return std::make_unique<T>(); };
         type->add = [](SceneObject& object) -> Component* { return object.AddComponent<T>(); };
+        type->cppType = &typeid(T);
         if (read)
             type->read = [read = std::move(read)](Component& c, FieldReader& r) {
                 read(static_cast<T&>(c), r);
             };
         Add(std::move(type));
+    }
+
+    // A content rule for the registered type T (see ContentCheck.h). A type may have several.
+    template <class T>
+    void AddRule(std::function<void(const T&, ContentCheck&)> rule) {
+        AddRule(typeid(T), [rule = std::move(rule)](const Component& c, ContentCheck& check) {
+            rule(static_cast<const T&>(c), check);
+        });
     }
 
     bool Has(std::string_view typeName) const { return types_.find(typeName) != types_.end(); }
@@ -73,8 +92,9 @@ public:
 
 private:
     void Add(std::shared_ptr<ComponentType> type);
+    void AddRule(const std::type_info& type, std::function<void(const Component&, ContentCheck&)> rule);
 
-    std::map<std::string, std::shared_ptr<const ComponentType>, std::less<>> types_;
+    std::map<std::string, std::shared_ptr<ComponentType>, std::less<>> types_;
 };
 
 }  // namespace sp

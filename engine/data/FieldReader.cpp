@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <charconv>
 #include <cmath>
 #include <limits>
 
@@ -26,7 +27,20 @@ int HexDigit(char c) {
     return -1;
 }
 
+// The shortest text that reads back as `v`: 0.001, 1e+06, 64.
+std::string ShortNumber(double v) {
+    char buffer[32];
+    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, v);
+    return ec == std::errc() ? std::string(buffer, end) : std::to_string(v);
+}
+
 }  // namespace
+
+std::string Range::Describe(bool integer) const {
+    std::string what = integer ? "an integer " : "a number ";
+    if (aboveMin) return what + "above " + ShortNumber(min) + " and at most " + ShortNumber(max);
+    return what + "from " + ShortNumber(min) + " to " + ShortNumber(max);
+}
 
 FieldReader FieldReader::ForCheck(const nlohmann::json& object, const SceneData& data,
                                   const TemplateRecipe& recipe, std::string path, std::string& error,
@@ -138,7 +152,13 @@ void FieldReader::FailExpected(const Found& at, std::string_view expected) {
 
 // --- Conversions ---------------------------------------------------------------
 
-bool FieldReader::ToFloat(const Found& at, float& out) {
+bool FieldReader::InRange(const Found& at, double v, const Range* range, bool integer) {
+    if (!range || range->Contains(v)) return true;
+    FailExpected(at, range->Describe(integer));
+    return false;
+}
+
+bool FieldReader::ToFloat(const Found& at, float& out, const Range* range) {
     if (!at.value->is_number()) {
         FailExpected(at, "a number");
         return false;
@@ -148,11 +168,12 @@ bool FieldReader::ToFloat(const Found& at, float& out) {
         FailExpected(at, "a number within float range");
         return false;
     }
+    if (!InRange(at, v, range, false)) return false;
     out = static_cast<float>(v);
     return true;
 }
 
-bool FieldReader::ToInt(const Found& at, int& out) {
+bool FieldReader::ToInt(const Found& at, int& out, const Range* range) {
     constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
     const Json& v = *at.value;
     if (!v.is_number()) {
@@ -177,7 +198,9 @@ bool FieldReader::ToInt(const Found& at, int& out) {
         FailExpected(at, "an integer from -2147483648 to 2147483647");
         return false;
     }
-    out = v.is_number_float() ? static_cast<int>(v.get<double>()) : static_cast<int>(v.get<int64_t>());
+    int read = v.is_number_float() ? static_cast<int>(v.get<double>()) : static_cast<int>(v.get<int64_t>());
+    if (!InRange(at, read, range, true)) return false;
+    out = read;
     return true;
 }
 
@@ -191,14 +214,15 @@ bool FieldReader::ToString(const Found& at, std::string& out) {
     return true;
 }
 
-bool FieldReader::ToVector(const Found& at, size_t count, std::string_view expected, float* out) {
+bool FieldReader::ToVector(const Found& at, size_t count, std::string_view expected, float* out,
+                           const Range* each) {
     if (!at.value->is_array() || at.value->size() != count) {
         FailExpected(at, expected);
         return false;
     }
     for (size_t i = 0; i < count; ++i) {
         Found element;
-        if (!Element(at, i, element) || !ToFloat(element, out[i])) return false;
+        if (!Element(at, i, element) || !ToFloat(element, out[i], each)) return false;
     }
     return true;
 }
@@ -242,32 +266,46 @@ bool FieldReader::ToColor(const Found& at, glm::vec4& out) {
 
 // --- Scalars -------------------------------------------------------------------
 
-float FieldReader::Float(std::string_view key) {
+float FieldReader::ReadFloat(std::string_view key, const float* fallback, const Range* range) {
+    float otherwise = fallback ? *fallback : 0;
     Found at;
-    float v = 0;
-    if (Field(key, true, "a number", at)) ToFloat(at, v);
+    float v = otherwise;
+    if (Field(key, fallback == nullptr, "a number", at) && !ToFloat(at, v, range)) v = otherwise;
     return v;
 }
 
+float FieldReader::Float(std::string_view key) {
+    return ReadFloat(key, nullptr, nullptr);
+}
 float FieldReader::Float(std::string_view key, float fallback) {
+    return ReadFloat(key, &fallback, nullptr);
+}
+float FieldReader::Float(std::string_view key, Range range) {
+    return ReadFloat(key, nullptr, &range);
+}
+float FieldReader::Float(std::string_view key, float fallback, Range range) {
+    return ReadFloat(key, &fallback, &range);
+}
+
+int FieldReader::ReadInt(std::string_view key, const int* fallback, const Range* range) {
+    int otherwise = fallback ? *fallback : 0;
     Found at;
-    float v = fallback;
-    if (Field(key, false, "a number", at) && !ToFloat(at, v)) v = fallback;
+    int v = otherwise;
+    if (Field(key, fallback == nullptr, "an integer", at) && !ToInt(at, v, range)) v = otherwise;
     return v;
 }
 
 int FieldReader::Int(std::string_view key) {
-    Found at;
-    int v = 0;
-    if (Field(key, true, "an integer", at)) ToInt(at, v);
-    return v;
+    return ReadInt(key, nullptr, nullptr);
 }
-
 int FieldReader::Int(std::string_view key, int fallback) {
-    Found at;
-    int v = fallback;
-    if (Field(key, false, "an integer", at) && !ToInt(at, v)) v = fallback;
-    return v;
+    return ReadInt(key, &fallback, nullptr);
+}
+int FieldReader::Int(std::string_view key, Range range) {
+    return ReadInt(key, nullptr, &range);
+}
+int FieldReader::Int(std::string_view key, int fallback, Range range) {
+    return ReadInt(key, &fallback, &range);
 }
 
 bool FieldReader::Bool(std::string_view key) {
@@ -367,11 +405,15 @@ glm::vec3 FieldReader::Vec3(std::string_view key, glm::vec3 fallback) {
     return ReadVec3(key, &fallback);
 }
 
-glm::vec3 FieldReader::ReadVec3(std::string_view key, const glm::vec3* fallback) {
+glm::vec3 FieldReader::Vec3(std::string_view key, glm::vec3 fallback, Range each) {
+    return ReadVec3(key, &fallback, &each);
+}
+
+glm::vec3 FieldReader::ReadVec3(std::string_view key, const glm::vec3* fallback, const Range* each) {
     glm::vec3 otherwise = fallback ? *fallback : glm::vec3(0);
     Found at;
     float xyz[3];
-    if (!Field(key, fallback == nullptr, "[x, y, z]", at) || !ToVector(at, 3, "[x, y, z]", xyz))
+    if (!Field(key, fallback == nullptr, "[x, y, z]", at) || !ToVector(at, 3, "[x, y, z]", xyz, each))
         return otherwise;
     return {xyz[0], xyz[1], xyz[2]};
 }
@@ -482,6 +524,20 @@ std::vector<const Template*> FieldReader::TemplateRefArray(std::string_view key)
 }
 std::vector<const Template*> FieldReader::OptionalTemplateRefArray(std::string_view key) {
     return ReadTemplateArray(key, false);
+}
+
+// --- Rules -------------------------------------------------------------------------
+
+void FieldReader::Require(bool ok, std::string_view key, std::string_view expected) {
+    if (ok || mode_ != Mode::Check || failed()) return;
+    auto it = object_->find(key);
+    if (it == object_->end()) {
+        Fail(JsonPointerKey(path_, key), "expected " + std::string(expected) + ", found the default");
+        return;
+    }
+    Found at;
+    at.key = key;
+    if (Resolve(*it, at)) FailExpected(at, expected);
 }
 
 // --- Object references -----------------------------------------------------------

@@ -4,6 +4,15 @@
 // written "$$..."). At load a bad read records the first error, naming the JSON
 // path and what was expected, and returns the fallback; at Instantiate the same
 // reads cannot fail, because the load already ran them.
+//
+// Content rules live where the field is read, so a Release build checks them too:
+//   - a number's limits go in the read: f.Int("particleCount", 0, Range::From(0, 256)),
+//     f.Float("ballSpawnDelay", 1.5f, Range::Above(0, 3600));
+//   - a rule between fields of one component goes right after the reads:
+//     f.Require(p.maxStackCount <= slots, "maxStackCount", "at most one per stack slot");
+//   - a rule that needs another component or template goes in a rule registered
+//     beside the type (ComponentRegistry::AddRule, see ContentCheck.h).
+// Each fails the load with "<file>: <JSON path>: expected ..., found ...".
 #pragma once
 
 #include <cstddef>
@@ -50,6 +59,21 @@ struct RefBinding {
 };
 }  // namespace detail
 
+// The numbers a field accepts: min..max, or with `aboveMin` everything above min up
+// to max. Counts are bounded so a typo cannot allocate gigabytes, sizes and masses so
+// the physics library stays in its range.
+struct Range {
+    double min = 0;
+    double max = 0;
+    bool aboveMin = false;
+
+    static constexpr Range From(double min, double max) { return {min, max, false}; }
+    static constexpr Range Above(double min, double max) { return {min, max, true}; }
+    constexpr bool Contains(double v) const { return (aboveMin ? v > min : v >= min) && v <= max; }
+    // "an integer from 1 to 64", "a number above 0 and at most 3600"
+    std::string Describe(bool integer) const;
+};
+
 class FieldReader {
 public:
     // True during the load-time check, where the component is a detached scratch instance.
@@ -60,8 +84,12 @@ public:
     // The one-argument forms need the field; the others give the fallback when it is absent.
     float Float(std::string_view key);
     float Float(std::string_view key, float fallback);
+    float Float(std::string_view key, Range range);
+    float Float(std::string_view key, float fallback, Range range);
     int Int(std::string_view key);  // a whole number, -2^31 .. 2^31-1
     int Int(std::string_view key, int fallback);
+    int Int(std::string_view key, Range range);
+    int Int(std::string_view key, int fallback, Range range);
     bool Bool(std::string_view key);
     bool Bool(std::string_view key, bool fallback);
     std::string String(std::string_view key);
@@ -75,6 +103,7 @@ public:
     glm::vec2 Vec2(std::string_view key, glm::vec2 fallback);
     glm::vec3 Vec3(std::string_view key);  // [x, y, z]
     glm::vec3 Vec3(std::string_view key, glm::vec3 fallback);
+    glm::vec3 Vec3(std::string_view key, glm::vec3 fallback, Range each);  // every component in range
     // [r, g, b] or [r, g, b, a] with each in 0..1, or "#RRGGBB" / "#RRGGBBAA"; alpha is 1 unless given.
     glm::vec4 Color(std::string_view key);
     glm::vec4 Color(std::string_view key, glm::vec4 fallback);
@@ -113,6 +142,10 @@ public:
     std::vector<const Template*> TemplateRefArray(std::string_view key);
     std::vector<const Template*> OptionalTemplateRefArray(std::string_view key);
 
+    // A rule between the fields just read: when `ok` is false the load fails at `key`
+    // with "expected <expected>, found <its value>". Does nothing at Instantiate.
+    void Require(bool ok, std::string_view key, std::string_view expected);
+
 private:
     friend class SceneLoader;
     friend struct TemplateRecipe;
@@ -148,14 +181,18 @@ private:
     void Fail(const std::string& path, const std::string& message);
     void FailExpected(const Found& at, std::string_view expected);
 
-    bool ToFloat(const Found& at, float& out);
-    bool ToInt(const Found& at, int& out);
+    bool ToFloat(const Found& at, float& out, const Range* range = nullptr);
+    bool ToInt(const Found& at, int& out, const Range* range = nullptr);
+    bool InRange(const Found& at, double v, const Range* range, bool integer);
+    float ReadFloat(std::string_view key, const float* fallback, const Range* range);
+    int ReadInt(std::string_view key, const int* fallback, const Range* range);
     bool ToString(const Found& at, std::string& out);
-    bool ToVector(const Found& at, size_t count, std::string_view expected, float* out);
+    bool ToVector(const Found& at, size_t count, std::string_view expected, float* out,
+                  const Range* each = nullptr);
     bool ToColor(const Found& at, glm::vec4& out);
     bool ReadBool(std::string_view key, const bool* fallback);
     glm::vec2 ReadVec2(std::string_view key, const glm::vec2* fallback);
-    glm::vec3 ReadVec3(std::string_view key, const glm::vec3* fallback);
+    glm::vec3 ReadVec3(std::string_view key, const glm::vec3* fallback, const Range* each = nullptr);
     template <class Options>
     int ReadChoice(std::string_view key, const Options& options, const int* fallback, int otherwise);
     template <class V, class Convert>

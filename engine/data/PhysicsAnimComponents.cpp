@@ -21,11 +21,18 @@ namespace sp {
 
 namespace {
 
+// The physics library misbehaves far outside everyday sizes (a sphere of radius 1e15
+// corrupts its heap), so sizes, offsets and masses stay within these.
+constexpr Range kSize = Range::Above(0, 1000);       // local units
+constexpr Range kOffset = Range::From(-1000, 1000);  // local units
+constexpr Range kMass = Range::Above(0, 1e6);        // kg
+constexpr Range kDrag = Range::From(0, 1000);
+
 void ReadCollider(Collider& c, FieldReader& f) {
     c.isTrigger = f.Bool("isTrigger", false);
-    c.center = f.Vec3("center", c.center);
-    c.friction = f.Float("friction", c.friction);
-    c.bounciness = f.Float("bounciness", c.bounciness);
+    c.center = f.Vec3("center", c.center, kOffset);
+    c.friction = f.Float("friction", c.friction, Range::From(0, 100));
+    c.bounciness = f.Float("bounciness", c.bounciness, Range::From(0, 1));
 }
 
 // Colours of a stylised character, one per body region.
@@ -110,21 +117,21 @@ void Dress(HumanoidRig& rig, const CharacterLook& look) {
 void RegisterPhysicsComponents(ComponentRegistry& r) {
     r.Register<BoxCollider>("BoxCollider", [](BoxCollider& c, FieldReader& f) {
         ReadCollider(c, f);
-        c.size = f.Vec3("size", c.size);
+        c.size = f.Vec3("size", c.size, kSize);
     });
     r.Register<SphereCollider>("SphereCollider", [](SphereCollider& c, FieldReader& f) {
         ReadCollider(c, f);
-        c.radius = f.Float("radius", c.radius);
+        c.radius = f.Float("radius", c.radius, kSize);
     });
     r.Register<CapsuleCollider>("CapsuleCollider", [](CapsuleCollider& c, FieldReader& f) {
         ReadCollider(c, f);
-        c.radius = f.Float("radius", c.radius);
-        c.height = f.Float("height", c.height);
+        c.radius = f.Float("radius", c.radius, kSize);
+        c.height = f.Float("height", c.height, Range::From(0, kSize.max));
     });
     r.Register<Rigidbody>("Rigidbody", [](Rigidbody& b, FieldReader& f) {
-        b.mass = f.Float("mass", b.mass);
-        b.drag = f.Float("drag", b.drag);
-        b.angularDrag = f.Float("angularDrag", b.angularDrag);
+        b.mass = f.Float("mass", b.mass, kMass);
+        b.drag = f.Float("drag", b.drag, kDrag);
+        b.angularDrag = f.Float("angularDrag", b.angularDrag, kDrag);
         b.useGravity = f.Bool("useGravity", b.useGravity);
         bool kinematic = f.Bool("isKinematic", false);
         if (!f.checking()) b.SetKinematic(kinematic);
@@ -146,7 +153,7 @@ void RegisterAnimationComponents(ComponentRegistry& r) {
 
 void RegisterAnimatorComponent(ComponentRegistry& r, const ControllerLibrary& controllers) {
     r.Register<Animator>("Animator", [controllers](Animator& a, FieldReader& f) {
-        a.speed = f.Float("speed", 1);
+        a.speed = f.Float("speed", 1, Range::From(0, 100));
         const int index = f.OneOf("controller", controllers.names());
         if (!f.checking() && index >= 0) a.SetController(controllers.at(static_cast<size_t>(index)));
     });
@@ -154,12 +161,12 @@ void RegisterAnimatorComponent(ComponentRegistry& r, const ControllerLibrary& co
 
 void RegisterNavigationComponents(ComponentRegistry& r) {
     r.Register<NavAgent>("NavAgent", [](NavAgent& a, FieldReader& f) {
-        a.speed = f.Float("speed", a.speed);
-        a.acceleration = f.Float("acceleration", a.acceleration);
-        a.angularSpeed = f.Float("angularSpeed", a.angularSpeed);
-        a.stoppingDistance = f.Float("stoppingDistance", a.stoppingDistance);
-        a.radius = f.Float("radius", a.radius);
-        a.height = f.Float("height", a.height);
+        a.speed = f.Float("speed", a.speed, Range::From(0, 1000));
+        a.acceleration = f.Float("acceleration", a.acceleration, Range::Above(0, 1e4));
+        a.angularSpeed = f.Float("angularSpeed", a.angularSpeed, Range::From(0, 1e5));
+        a.stoppingDistance = f.Float("stoppingDistance", a.stoppingDistance, Range::From(0, kSize.max));
+        a.radius = f.Float("radius", a.radius, kSize);
+        a.height = f.Float("height", a.height, kSize);
     });
 }
 

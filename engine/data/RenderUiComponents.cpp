@@ -21,6 +21,10 @@ namespace sp {
 
 namespace {
 
+// Each particle and each pixel of a text's texture is memory: a typo must not reach gigabytes.
+constexpr double kMaxParticles = 65536;
+constexpr double kMaxFontSize = 512;  // reference pixels
+
 void ReadMaterial(FieldReader& f, Material& m) {
     m.colour = f.Color("colour", m.colour);
     m.pattern = f.String("pattern", m.pattern);
@@ -45,12 +49,12 @@ void RegisterRenderComponents(ComponentRegistry& r) {
     });
     r.Register<ParticleSystem>("ParticleSystem", [](ParticleSystem& p, FieldReader& f) {
         ParticleSettings& s = p.settings;
-        s.duration = f.Float("duration", s.duration);
+        s.duration = f.Float("duration", s.duration, Range::Above(0, 3600));
         s.looping = f.Bool("looping", s.looping);
         s.playOnAwake = f.Bool("playOnAwake", s.playOnAwake);
-        s.rate = f.Float("rate", s.rate);
-        s.burstCount = f.Int("burstCount", s.burstCount);
-        s.lifetime = f.Float("lifetime", s.lifetime);
+        s.rate = f.Float("rate", s.rate, Range::From(0, kMaxParticles));
+        s.burstCount = f.Int("burstCount", s.burstCount, Range::From(0, kMaxParticles));
+        s.lifetime = f.Float("lifetime", s.lifetime, Range::Above(0, 3600));
         s.startSpeed = f.Float("startSpeed", s.startSpeed);
         s.speedSpread = f.Float("speedSpread", s.speedSpread);
         s.startSize = f.Float("startSize", s.startSize);
@@ -60,12 +64,13 @@ void RegisterRenderComponents(ComponentRegistry& r) {
         s.gravity = f.Float("gravity", s.gravity);
         s.shapeRadius = f.Float("shapeRadius", s.shapeRadius);
         s.spreadAngle = f.Float("spreadAngle", s.spreadAngle);
-        s.maxParticles = f.Int("maxParticles", s.maxParticles);
+        s.maxParticles = f.Int("maxParticles", s.maxParticles, Range::From(1, kMaxParticles));
     });
     r.Register<Camera>("Camera", [](Camera& c, FieldReader& f) {
-        c.fieldOfView = f.Float("fieldOfView", c.fieldOfView);
-        c.nearClip = f.Float("nearClip", c.nearClip);
-        c.farClip = f.Float("farClip", c.farClip);
+        c.fieldOfView = f.Float("fieldOfView", c.fieldOfView, Range::Above(0, 179));
+        c.nearClip = f.Float("nearClip", c.nearClip, Range::Above(0, 1e5));
+        c.farClip = f.Float("farClip", c.farClip, Range::Above(0, 1e6));
+        f.Require(c.farClip > c.nearClip, "farClip", "a distance beyond nearClip");
         c.gradientTop = f.Color("gradientTop", c.gradientTop);
         c.gradientBottom = f.Color("gradientBottom", c.gradientBottom);
         c.clearColour = f.Color("clearColour", c.clearColour);
@@ -94,7 +99,7 @@ void RegisterUiComponents(ComponentRegistry& r) {
     });
     r.Register<UiText>("UiText", [](UiText& t, FieldReader& f) {
         t.text = f.String("text", "");
-        t.fontSize = f.Float("fontSize", t.fontSize);
+        t.fontSize = f.Float("fontSize", t.fontSize, Range::Above(0, kMaxFontSize));
         t.colour = f.Color("colour", t.colour);
         t.alignment = static_cast<TextAlignment>(
             f.Choice("alignment",

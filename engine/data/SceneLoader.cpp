@@ -216,7 +216,7 @@ bool SceneLoader::AddTemplates(const std::string& file, const Json& templates) {
         if (!added)
             return Fail(file, path, "template \"" + it.key() + "\" is already defined in " + at->second.file);
         at->second.file = file;
-        pending_.push_back({it.key(), &*it, file, path, &at->second, {}});
+        pending_.push_back({it.key(), &*it, file, path, &at->second, {}, {}});
     }
     return true;
 }
@@ -238,8 +238,8 @@ bool SceneLoader::CompileAll() {
         p.entry->recipe = std::move(recipe);
     }
     for (PendingTemplate& p : pending_)
-        if (!CheckComponents(*p.entry->recipe, p.components)) return false;
-    return true;
+        if (!CheckComponents(p)) return false;
+    return RunContentRules();
 }
 
 bool SceneLoader::CompileNode(const std::string& file, const Json& node, const std::string& path, int parent,
@@ -352,10 +352,13 @@ bool SceneLoader::CompileUse(const std::string& file, const Json& node, const st
     return true;
 }
 
-bool SceneLoader::CheckComponents(TemplateRecipe& recipe, const std::vector<PendingComponent>& components) {
+bool SceneLoader::CheckComponents(PendingTemplate& p) {
     // Each component's reader runs against a detached scratch instance; those stay
-    // until the end so references to components can be checked against them.
-    std::vector<std::vector<std::unique_ptr<Component>>> scratch(recipe.nodes.size());
+    // until the content rules have run, so references to components can be checked
+    // against them and the rules can see every template's.
+    TemplateRecipe& recipe = *p.entry->recipe;
+    const std::vector<PendingComponent>& components = p.components;
+    std::vector<ContentCheck::Checked>& scratch = p.checked;
     std::vector<detail::RefRequest> requests;
     std::vector<std::string> requestFiles;  // the file each request was written in
     std::string error;
@@ -380,7 +383,7 @@ bool SceneLoader::CheckComponents(TemplateRecipe& recipe, const std::vector<Pend
         if (r.failed()) return Fail(file, error);
 
         requestFiles.resize(requests.size(), file);
-        scratch[static_cast<size_t>(pending.node)].push_back(std::move(instance));
+        scratch.push_back({pending.node, std::move(instance), type.get()});
         recipe.nodes[static_cast<size_t>(pending.node)].components.push_back({type, pending.fields, enabled});
     }
 
@@ -388,15 +391,35 @@ bool SceneLoader::CheckComponents(TemplateRecipe& recipe, const std::vector<Pend
     for (size_t i = 0; i < requests.size(); ++i) {
         const detail::RefRequest& request = requests[i];
         const std::string& file = requestFiles[i];
-        const auto& candidates = scratch[static_cast<size_t>(request.node)];
-        bool found =
-            std::any_of(candidates.begin(), candidates.end(),
-                        [&](const std::unique_ptr<Component>& c) { return request.target.matches(*c); });
+        bool found = std::any_of(scratch.begin(), scratch.end(), [&](const ContentCheck::Checked& c) {
+            return c.node == request.node && request.target.matches(*c.instance);
+        });
         if (!found)
             return Fail(
                 file, request.path,
                 "\"" + request.text + "\" has no " + ShortTypeName(*request.target.type) + " component");
     }
+    return true;
+}
+
+bool SceneLoader::RunContentRules() {
+    ContentCheck check;
+    for (PendingTemplate& p : pending_)
+        check.trees_.push_back({&p.entry->recipeTemplate, p.entry->recipe.get(), &p.checked});
+    for (PendingTemplate& p : pending_)
+        for (size_t i = 0; i < p.checked.size(); ++i) {
+            const ContentCheck::Checked& c = p.checked[i];
+            if (c.type->rules.empty()) continue;
+            // CheckComponents kept one instance per pending component, in order.
+            check.file_ = &p.components[i].file;
+            check.path_ = &p.components[i].path;
+            for (const auto& rule : c.type->rules) {
+                rule(*c.instance, check);
+                if (!check.failed()) continue;
+                if (error_.empty()) error_ = check.error_;
+                return false;
+            }
+        }
     return true;
 }
 

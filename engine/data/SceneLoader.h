@@ -11,6 +11,7 @@
 
 #include <nlohmann/json_fwd.hpp>
 
+#include "engine/data/ContentCheck.h"
 #include "engine/data/SceneData.h"
 
 namespace sp {
@@ -41,6 +42,8 @@ private:
         std::string path;  // JSON pointer, "/templates/<name>"
         SceneData::Entry* entry;
         std::vector<PendingComponent> components;  // found while the objects are compiled
+        // As read at load, kept until the content rules have run; parallel to `components`.
+        std::vector<ContentCheck::Checked> checked;
     };
 
     LoadResult Finish(bool ok);
@@ -57,7 +60,8 @@ private:
     bool CompileUse(const std::string& file, const nlohmann::json& node, const std::string& path, int parent,
                     TemplateRecipe& recipe, std::vector<PendingComponent>& components);
     std::vector<std::string> useStack_;  // templates being inlined, to refuse a use cycle
-    bool CheckComponents(TemplateRecipe& recipe, const std::vector<PendingComponent>& components);
+    bool CheckComponents(PendingTemplate& pending);
+    bool RunContentRules();
 
     // "<file>: <path>: <message>"; the second form takes "<path>: <message>" whole.
     bool Fail(const std::string& file, std::string_view path, const std::string& message);

@@ -8,6 +8,7 @@
 
 #include "engine/core/Script.h"
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/ContentCheck.h"
 #include "engine/data/FieldReader.h"
 #include "engine/data/SceneData.h"
 
@@ -72,6 +73,16 @@ public:
     static inline std::vector<std::string> runs;  // "check" or "build", plus whether it had an object
 };
 
+// Content rules: numbers with limits, a rule between two fields, and a rule on the templates it names.
+class Pool : public Component {
+public:
+    int size = 4;           // 1..64
+    int reserved = 0;       // 0..size
+    float delay = 1;        // seconds, above 0
+    glm::vec3 extent{1};    // each 0.001..1000
+    std::vector<const Template*> items;  // each with a Marker on its root
+};
+
 inline void RegisterTestTypes(ComponentRegistry& registry) {
     registry.Register<Spinner>("Spinner", [](Spinner& s, FieldReader& r) {
         s.speed = r.Float("speed");
@@ -101,6 +112,19 @@ inline void RegisterTestTypes(ComponentRegistry& registry) {
         Probe::runs.push_back(std::string(r.checking() ? "check" : "build") +
                               (p.gameObject() ? "+object" : ""));
         if (r.Has("note")) r.String("note");
+    });
+    registry.Register<Pool>("Pool", [](Pool& p, FieldReader& r) {
+        p.size = r.Int("size", p.size, Range::From(1, 64));
+        p.reserved = r.Int("reserved", p.reserved, Range::From(0, 64));
+        r.Require(p.reserved <= p.size, "reserved", "at most size (" + std::to_string(p.size) + ")");
+        p.delay = r.Float("delay", p.delay, Range::Above(0, 60));
+        p.extent = r.Vec3("extent", p.extent, Range::From(0.001, 1000));
+        p.items = r.OptionalTemplateRefArray("items");
+    });
+    registry.AddRule<Pool>([](const Pool& p, ContentCheck& check) {
+        for (size_t i = 0; i < p.items.size(); ++i)
+            if (!check.TreeOf(*p.items[i]).OnRoot<Marker>())
+                check.Fail("items", i, "expected a template with a Marker on its root");
     });
     registry.Register<Loose>("Loose", [](Loose& l, FieldReader& r) { l.known = r.Float("known", 0); },
                              {.allowUnknownFields = true});

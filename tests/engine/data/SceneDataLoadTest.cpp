@@ -440,3 +440,34 @@ TEST_F(SceneDataLoadTest, BadUsesAreReportedWhereTheyAreWritten) {
 
 }  // namespace
 }  // namespace sp::testing
+
+namespace sp::testing {
+namespace {
+
+// The limits are inclusive where they say "from .. to", and a rule that holds lets the data through
+// untouched: both bounds of each range, a used template's component, and a named template that passes.
+TEST_F(SceneDataLoadTest, ValuesOnTheLimitsOfTheirRangesAndRulesThatHoldLoad) {
+    auto data = Load(R"({ "templates": {
+        "Item": { "components": [ { "type": "Marker" } ] },
+        "Low": { "components": [ { "type": "Pool", "size": 1, "reserved": 1, "delay": 1e-6,
+                                   "extent": [0.001, 0.001, 0.001], "items": ["#Item"] } ] },
+        "High": { "children": [ { "use": "#Low" } ],
+                  "components": [ { "type": "Pool", "size": 64, "reserved": 64, "delay": 60,
+                                    "extent": [1000, 1, 1000] } ] } } })");
+    ASSERT_TRUE(data);
+    SceneObject* high = scene.Instantiate(data->Get("High"));
+    auto* pool = high->GetComponent<Pool>();
+    ASSERT_TRUE(pool);
+    EXPECT_EQ(pool->size, 64);
+    EXPECT_EQ(pool->reserved, 64);
+    EXPECT_EQ(pool->delay, 60);
+    EXPECT_EQ(pool->extent, glm::vec3(1000, 1, 1000));
+    auto* low = Child(high, "Low")->GetComponent<Pool>();
+    ASSERT_TRUE(low);
+    EXPECT_EQ(low->size, 1);
+    ASSERT_EQ(low->items.size(), 1u);
+    EXPECT_EQ(low->items[0], data->Find("Item"));
+}
+
+}  // namespace
+}  // namespace sp::testing
