@@ -1,6 +1,7 @@
 #include "content/GameComponents.h"
 
 #include "engine/data/ComponentRegistry.h"
+#include "engine/data/ContentCheck.h"
 #include "engine/data/EngineComponents.h"
 #include "engine/data/FieldReader.h"
 #include "engine/ui/UiImage.h"
@@ -28,6 +29,18 @@ SportKind ReadSport(FieldReader& f, std::string_view key) {
     return static_cast<SportKind>(f.Choice(key, {"basketball", "football", "baseball", "golf"}));
 }
 
+// Limits of the game's tuning. Counts are what a pool or a stack allocates, so they
+// stay small; prices and delays above 0, or an area is given away and a spawner stalls.
+constexpr Range kPoolSize = Range::From(0, 256);
+constexpr Range kStackCount = Range::From(1, 1000);
+constexpr Range kPrice = Range::From(1, 1000000000);
+constexpr Range kDelay = Range::Above(0, 3600);  // seconds
+constexpr Range kSpeed = Range::Above(0, 1000);  // units per second
+
+// The spawner's ball template of each sport.
+constexpr PerSport<std::string_view> kBallPrefabKeys{
+    {"basketBallPrefab", "footBallPrefab", "baseBallPrefab", "golfBallPrefab"}};
+
 void RegisterGameFlow(ComponentRegistry& r) {
     r.Register<GameManager>("GameManager", [](GameManager& g, FieldReader& f) {
         g.gameType = static_cast<GameType>(f.Choice("gameType", {"runner", "maze", "platformer"}, 0));
@@ -39,11 +52,33 @@ void RegisterGameFlow(ComponentRegistry& r) {
         f.OptionalObjectRef("finishPlatform", m.finishPlatform);
         m.puffParticlePrefab = f.OptionalTemplateRef("puffParticlePrefab");
         m.moneyPrefab = f.OptionalTemplateRef("moneyPrefab");
-        m.particleCount = f.Int("particleCount", 0);
+        m.particleCount = f.Int("particleCount", 0, kPoolSize);
         m.stackSound = f.String("stackSound", "stack");
         m.unStackSound = f.String("unStackSound", "unstack");
         m.shootSound = f.String("shootSound", "shoot");
         f.OptionalObjectRef("soundImage", m.soundImage);
+        f.Require(!m.levelPrefabList.empty(), "levelPrefabList", "at least one area template");
+    });
+    // Every area is numbered through the PlatformDisplay on its first child and bought
+    // onward at its buy station.
+    r.AddRule<LevelManager>([](const LevelManager& m, ContentCheck& check) {
+        for (size_t i = 0; i < m.levelPrefabList.size(); ++i) {
+            ContentCheck::Tree area = check.TreeOf(*m.levelPrefabList[i]);
+            if (!area.OnChild<PlatformDisplay>(0)) {
+                check.Fail("levelPrefabList", i,
+                           "expected an area template whose first child has a PlatformDisplay");
+                return;
+            }
+            auto stations = area.All<PlatformTriggerSystem>();
+            if (std::none_of(stations.begin(), stations.end(), [](const PlatformTriggerSystem* s) {
+                    return s->triggerType == TriggerType::BuyArea;
+                })) {
+                check.Fail("levelPrefabList", i,
+                           "expected an area template with a buy station (a PlatformTriggerSystem with "
+                           "triggerType \"buyArea\")");
+                return;
+            }
+        }
     });
     r.Register<ConfettiManager>("ConfettiManager", [](ConfettiManager& c, FieldReader& f) {
         f.OptionalObjectRefArray("confettiParticlesList", c.confettiParticlesList);
@@ -78,7 +113,7 @@ void RegisterGameFlow(ComponentRegistry& r) {
 
 void RegisterPlayer(ComponentRegistry& r) {
     r.Register<PlayerDisplay>("PlayerDisplay", [](PlayerDisplay& p, FieldReader& f) {
-        p.movementSpeed = f.Float("movementSpeed");
+        p.movementSpeed = f.Float("movementSpeed", kSpeed);
         p.sensitivity = f.Float("sensitivity", 0.01f);
         f.OptionalObjectRefArray("ballPositionList", p.ballPositionList);
         f.OptionalObjectRef("ballPosForFootball", p.ballPosForFootball);
@@ -89,7 +124,7 @@ void RegisterPlayer(ComponentRegistry& r) {
         f.OptionalObjectRef("tutorialArrowFinder", p.tutorialArrowFinder);
         f.OptionalObjectRef("baseBallBat", p.baseBallBat);
         f.OptionalObjectRef("baseBallShootPoint", p.baseBallShootPoint);
-        p.shootDelay = f.Float("shootDelay", p.shootDelay);
+        p.shootDelay = f.Float("shootDelay", p.shootDelay, Range::From(0, 60));
         f.OptionalObjectRef("ballHandPos", p.ballHandPos);
         f.OptionalObjectRef("footPos", p.footPos);
         p.ikOnFootBall = f.Bool("ikOnFootBall", false);
@@ -97,13 +132,21 @@ void RegisterPlayer(ComponentRegistry& r) {
         f.OptionalObjectRef("hand02", p.hand02);
         f.OptionalObjectRef("ballPosForGolf", p.ballPosForGolf);
         f.OptionalObjectRef("golfStick", p.golfStick);
-        p.moneyIncreaseValue = f.Int("moneyIncreaseValue");
+        p.moneyIncreaseValue = f.Int("moneyIncreaseValue", kPrice);
         f.OptionalObjectRef("trophyText", p.trophyText);
-        p.baseStackCount = f.Int("baseStackCount");
-        p.maxStackCount = f.Int("maxStackCount");
+        p.baseStackCount = f.Int("baseStackCount", kStackCount);
+        p.maxStackCount = f.Int("maxStackCount", kStackCount);
+        // Each carried ball shows in a slot of its own.
+        const int slots = static_cast<int>(p.ballPositionList.size());
+        f.Require(p.baseStackCount <= p.maxStackCount, "baseStackCount",
+                  "at most maxStackCount (" + std::to_string(p.maxStackCount) + ")");
+        f.Require(p.maxStackCount <= slots, "maxStackCount",
+                  "at most the number of stack slots in ballPositionList (" + std::to_string(slots) + ")");
         p.stackCapacity.Fill(p.baseStackCount);
         // The first pickup is tested against this, before any sport's capacity is adopted.
-        p.maxBallStackCount = f.Int("maxBallStackCount", p.baseStackCount);
+        p.maxBallStackCount = f.Int("maxBallStackCount", p.baseStackCount, kStackCount);
+        f.Require(p.maxBallStackCount <= p.maxStackCount, "maxBallStackCount",
+                  "at most maxStackCount (" + std::to_string(p.maxStackCount) + ")");
     });
 }
 
@@ -121,12 +164,9 @@ void RegisterPlatforms(ComponentRegistry& r) {
         s.triggerType =
             static_cast<TriggerType>(f.Choice("triggerType", {"shop", "upgrade", "ballSpawner", "buyArea"}));
         // Ball spawner.
-        s.ballPrefab[SportKind::Basketball] = f.OptionalTemplateRef("basketBallPrefab");
-        s.ballPrefab[SportKind::Football] = f.OptionalTemplateRef("footBallPrefab");
-        s.ballPrefab[SportKind::Baseball] = f.OptionalTemplateRef("baseBallPrefab");
-        s.ballPrefab[SportKind::Golf] = f.OptionalTemplateRef("golfBallPrefab");
+        for (SportKind sport : kSports) s.ballPrefab[sport] = f.OptionalTemplateRef(kBallPrefabKeys[sport]);
         f.OptionalObjectRef("ballSpawnPositions", s.ballSpawnPositions);
-        s.ballSpawnDelay = f.Float("ballSpawnDelay", s.ballSpawnDelay);
+        s.ballSpawnDelay = f.Float("ballSpawnDelay", s.ballSpawnDelay, kDelay);
         // Scene data names the sport by three flags, tested in this order; none means basketball.
         const bool footBall = f.Bool("footBall", false);
         const bool baseBall = f.Bool("baseBall", false);
@@ -137,13 +177,25 @@ void RegisterPlatforms(ComponentRegistry& r) {
                                  : SportKind::Basketball;
         f.OptionalObjectRef("ballStartPos", s.ballStartPos);
         f.OptionalObjectRef("ballFinishPos", s.ballFinishPos);
-        s.minSpawnDelay = f.Float("minSpawnDelay", s.minSpawnDelay);
+        s.minSpawnDelay = f.Float("minSpawnDelay", s.minSpawnDelay, kDelay);
         // Shop.
         f.OptionalObjectRefArray("moneyList", s.moneyList);
         // Buy area.
-        s.myPrice = f.Int("myPrice", s.myPrice);
+        s.myPrice = f.Int("myPrice", s.myPrice, kPrice);
         f.OptionalObjectRef("fillSlider", s.fillSlider);
         f.OptionalObjectRef("myPriceText", s.myPriceText);
+    });
+    // A spawned ball shows the model of its sport, one child per sport in SportKind's order.
+    r.AddRule<PlatformTriggerSystem>([](const PlatformTriggerSystem& s, ContentCheck& check) {
+        for (SportKind sport : kSports) {
+            const Template* prefab = s.ballPrefab[sport];
+            if (!prefab) continue;
+            ContentCheck::Tree ball = check.TreeOf(*prefab);
+            if (!ball.OnRoot<BallDisplay>() || ball.ChildCount() < kSportCount)
+                check.Fail(kBallPrefabKeys[sport],
+                           "expected a ball template with a BallDisplay on its root and its " +
+                               std::to_string(kSportCount) + " sport models as its first children");
+        }
     });
     r.Register<BallThrowerDisplay>("BallThrowerDisplay", [](BallThrowerDisplay& t, FieldReader& f) {
         f.ObjectRefArray("myBallList", t.myBallList);

@@ -7,7 +7,8 @@
 //     registry.AddRule<LevelManager>([](const LevelManager& m, ContentCheck& check) {
 //         for (size_t i = 0; i < m.levelPrefabList.size(); ++i)
 //             if (!check.TreeOf(*m.levelPrefabList[i]).OnChild<PlatformDisplay>(0))
-//                 check.Fail("levelPrefabList", i, "expected an area whose first child has a PlatformDisplay");
+//                 check.Fail("levelPrefabList", i, "expected an area whose first child has a
+//                 PlatformDisplay");
 //     });
 //
 // The rule runs once for every such component in the data. It sees the component as

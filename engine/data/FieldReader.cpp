@@ -37,9 +37,12 @@ std::string ShortNumber(double v) {
 }  // namespace
 
 std::string Range::Describe(bool integer) const {
+    auto text = [integer](double v) {
+        return integer ? std::to_string(static_cast<long long>(v)) : ShortNumber(v);
+    };
     std::string what = integer ? "an integer " : "a number ";
-    if (aboveMin) return what + "above " + ShortNumber(min) + " and at most " + ShortNumber(max);
-    return what + "from " + ShortNumber(min) + " to " + ShortNumber(max);
+    if (aboveMin) return what + "above " + text(min) + " and at most " + text(max);
+    return what + "from " + text(min) + " to " + text(max);
 }
 
 FieldReader FieldReader::ForCheck(const nlohmann::json& object, const SceneData& data,

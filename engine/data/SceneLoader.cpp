@@ -27,6 +27,10 @@ constexpr std::string_view kObjectFields =
 constexpr std::string_view kUseFields =
     "(a used template takes name, use, active, position, rotation and scale)";
 constexpr size_t kMaxUseDepth = 16;
+// An object's pose stays where floats and the physics library keep their footing (a
+// ball scaled by 1e15 corrupts the physics library's heap).
+constexpr Range kPosition = Range::From(-1e6, 1e6);
+constexpr Range kScale = Range::From(-1e4, 1e4);
 
 std::string NormalFileName(const std::string& name) {
     if (name.empty()) return "(text)";
@@ -260,9 +264,9 @@ bool SceneLoader::CompileNode(const std::string& file, const Json& node, const s
     plan.active = r.Bool("active", true);
     plan.tag = r.String("tag", "Untagged");
     plan.layer = r.String("layer", "Default");
-    plan.position = r.Vec3("position", glm::vec3(0));
-    plan.rotation = QuatFromEuler(r.Vec3("rotation", glm::vec3(0)));
-    plan.scale = r.Vec3("scale", glm::vec3(1));
+    plan.position = r.Vec3("position", glm::vec3(0), kPosition);
+    plan.rotation = QuatFromEuler(r.Vec3("rotation", glm::vec3(0), kPosition));
+    plan.scale = r.Vec3("scale", glm::vec3(1), kScale);
     r.MarkKnown("components");
     r.MarkKnown("children");
     r.RejectUnknownFields(kObjectFields);
@@ -316,9 +320,9 @@ bool SceneLoader::CompileUse(const std::string& file, const Json& node, const st
     bool hasActive = r.Has("active"), hasPosition = r.Has("position"), hasRotation = r.Has("rotation"),
          hasScale = r.Has("scale");
     bool active = r.Bool("active", true);
-    glm::vec3 position = r.Vec3("position", glm::vec3(0));
-    glm::vec3 rotation = r.Vec3("rotation", glm::vec3(0));
-    glm::vec3 scale = r.Vec3("scale", glm::vec3(1));
+    glm::vec3 position = r.Vec3("position", glm::vec3(0), kPosition);
+    glm::vec3 rotation = r.Vec3("rotation", glm::vec3(0), kPosition);
+    glm::vec3 scale = r.Vec3("scale", glm::vec3(1), kScale);
     r.RejectUnknownFields(kUseFields);
     if (r.failed()) return Fail(file, error);
 

@@ -56,7 +56,7 @@ public:
 
     // Buy area.
     bool playerInside = false;
-    int myPrice = 100;   // coins for the next area, >= 0
+    int myPrice = 100;   // coins for the next area, > 0
     int takedMoney = 0;  // coins paid so far; may pass myPrice by less than one step
     Ref<WorldBar> fillSlider;
     Ref<WorldLabel> myPriceText;

@@ -43,6 +43,13 @@ TEST_F(GameBootTest, BadSceneDataExitsWithStatusTwoNamingFilePathAndExpectation)
         << R"({ "templates": { "Scene": { "components": [ { "type": "GameManager", "gameType": 3 } ] } } })";
     EXPECT_EXIT(Game::Boot(Options(bad.string())), ::testing::ExitedWithCode(2),
                 "bad.json: /templates/Scene/components/0/gameType: expected");
+    // A content rule, not a type error: checked in every build, not only where asserts are on.
+    fs::path rule = dir / "rule.json";
+    std::ofstream(rule)
+        << R"({ "templates": { "Scene": { "components": [ { "type": "LevelManager", "levelPrefabList": [] } ] } } })";
+    EXPECT_EXIT(
+        Game::Boot(Options(rule.string())), ::testing::ExitedWithCode(2),
+        "rule.json: /templates/Scene/components/0/levelPrefabList: expected at least one area template");
     fs::path noRoot = dir / "empty.json";
     std::ofstream(noRoot) << R"({ "templates": {} })";
     EXPECT_EXIT(Game::Boot(Options(noRoot.string())), ::testing::ExitedWithCode(2),

@@ -76,10 +76,10 @@ public:
 // Content rules: numbers with limits, a rule between two fields, and a rule on the templates it names.
 class Pool : public Component {
 public:
-    int size = 4;           // 1..64
-    int reserved = 0;       // 0..size
-    float delay = 1;        // seconds, above 0
-    glm::vec3 extent{1};    // each 0.001..1000
+    int size = 4;                        // 1..64
+    int reserved = 0;                    // 0..size
+    float delay = 1;                     // seconds, above 0
+    glm::vec3 extent{1};                 // each 0.001..1000
     std::vector<const Template*> items;  // each with a Marker on its root
 };
 

@@ -235,6 +235,17 @@ std::vector<BadCase> Cases() {
          WithComponent(R"({ "type": "Pool", "items": ["#T", "#Bare"] })", R"(, "Bare": {})"),
          {},
          std::string(kComp) + "/items/1: expected a template with a Marker on its root"},
+        {"HugeObjectScale",
+         R"({ "templates": { "T": { "children": [ { "name": "c", "scale": [1, 1e15, 1] } ] } } })",
+         {},
+         "content/main.json: /templates/T/children/0/scale/1: expected a number from -10000 to 10000, found "
+         "1e+15"},
+        {"PositionFarOutside",
+         R"({ "templates": { "U": {}, "T": { "children": [ { "use": "#U", "position": [0, 0, -1e30] } ] } } })",
+         {},
+         "content/main.json: /templates/T/children/0/position/2: expected a number from -1e+06 to 1e+06, "
+         "found "
+         "-1e+30"},
         {"HugeArray",
          WithComponent(R"({ "type": "Display", "weights": [)" + Repeated("0", 70000) + "] }"),
          {},

@@ -1,0 +1,136 @@
+// The game's content rules at load: the shipped content with one value changed
+// must fail to load with one message naming the file, the JSON path and what was
+// expected, whatever the build (these were debug asserts or nothing before).
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "content/GameComponents.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/EngineComponents.h"
+#include "engine/data/SceneData.h"
+
+namespace sp::game::testing {
+namespace {
+
+struct ContentEdit {
+    const char* name;
+    const char* file;  // under content/
+    std::string from;  // replaced once
+    std::string to;
+    std::string error;
+};
+void PrintTo(const ContentEdit& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// The shipped files, read under the name "content/<file>", with one edit applied.
+LoadResult LoadEdited(const ContentEdit* edit) {
+    ComponentRegistry registry;
+    RegisterEngineComponents(registry);
+    RegisterGameComponents(registry);
+    LoadOptions options;
+    options.readFile = [edit](const std::string& path, std::string& text) {
+        const std::string prefix = "content/";
+        if (path.rfind(prefix, 0) != 0) return false;
+        std::ifstream in(std::string(SP_CONTENT_DIR) + "/" + path.substr(prefix.size()), std::ios::binary);
+        if (!in) return false;
+        std::ostringstream all;
+        all << in.rdbuf();
+        text = all.str();
+        if (edit && path == prefix + edit->file) {
+            size_t at = text.find(edit->from);
+            if (at == std::string::npos) {
+                ADD_FAILURE() << edit->file << " no longer holds " << edit->from;
+                return false;
+            }
+            text.replace(at, edit->from.size(), edit->to);
+        }
+        return true;
+    };
+    return SceneData::LoadFile("content/main.json", registry, options);
+}
+
+TEST(ContentRulesTest, TheShippedContentKeepsEveryRule) {
+    LoadResult result = LoadEdited(nullptr);
+    EXPECT_TRUE(result.ok) << result.error;
+}
+
+std::vector<ContentEdit> Edits() {
+    const std::string kPickup = "content/balls.json: /templates/Baseball/components/0/radius: ";
+    const std::string kPlayer = "content/player.json: /templates/Player/components/4/";
+    const std::string kSpawner = "content/stations.json: /templates/BaseballSpawnerStation/components/1/";
+    const std::string kBuy = "content/stations.json: /templates/BuyStation/components/1/myPrice: ";
+    const std::string kLevels = "content/main.json: /templates/Scene/children/0/children/1/components/0/";
+    return {
+        // Sizes and masses the physics library cannot take.
+        {"HugePickupRadius", "tuning.json", R"("ballPickupRadius": 0.9)", R"("ballPickupRadius": 1e15)",
+         kPickup + "expected a number above 0 and at most 1000, found 1e+15 (from $ballPickupRadius)"},
+        {"ZeroPickupRadius", "tuning.json", R"("ballPickupRadius": 0.9)", R"("ballPickupRadius": 0)",
+         kPickup + "expected a number above 0 and at most 1000, found 0 (from $ballPickupRadius)"},
+        {"HugeMass", "balls.json", R"("mass": 0.6)", R"("mass": 1e15)",
+         "content/balls.json: /templates/Basketball/components/2/mass: expected a number above 0 and at most "
+         "1e+06, found 1e+15"},
+        {"HugeBoxSize", "stations.json", R"("size": [3, 2, 5])", R"("size": [3, 2e20, 5])",
+         "content/stations.json: /templates/SpawnerStation/components/0/size/1: expected a number above 0 "
+         "and at most 1000, found 2e+20"},
+        // Counts that allocate.
+        {"HugeEffectPool", "tuning.json", R"("effectPoolSize": 8)", R"("effectPoolSize": 1000000)",
+         kLevels + "particleCount: expected an integer from 0 to 256, found 1000000 (from $effectPoolSize)"},
+        {"NegativeEffectPool", "tuning.json", R"("effectPoolSize": 8)", R"("effectPoolSize": -1)",
+         kLevels + "particleCount: expected an integer from 0 to 256, found -1 (from $effectPoolSize)"},
+        {"NoAreas", "main.json", R"(["#BasketballArea", "#FootballArea", "#BaseballArea", "#GolfArea"])",
+         "[]", kLevels + "levelPrefabList: expected at least one area template, found an array of 0"},
+        // Stack counts against each other and against the slots on the player's back.
+        {"ZeroStackCount", "tuning.json", R"("baseStackCount": 4)", R"("baseStackCount": 0)",
+         kPlayer + "baseStackCount: expected an integer from 1 to 1000, found 0 (from $baseStackCount)"},
+        {"CapacityPastTheSlots", "tuning.json", R"("maxStackCount": 10)", R"("maxStackCount": 11)",
+         kPlayer + "maxStackCount: expected at most the number of stack slots in ballPositionList (10), "
+                   "found 11 (from $maxStackCount)"},
+        {"BaseAboveMax", "tuning.json", R"("baseStackCount": 4)", R"("baseStackCount": 12)",
+         kPlayer + "baseStackCount: expected at most maxStackCount (10), found 12 (from $baseStackCount)"},
+        // Prices and delays above 0.
+        {"FreeArea", "tuning.json", R"("buyPriceBasketball": 350)", R"("buyPriceBasketball": 0)",
+         kBuy + "expected an integer from 1 to 1000000000, found 0 (from $buyPriceBasketball)"},
+        {"NegativePrice", "tuning.json", R"("buyPriceBasketball": 350)", R"("buyPriceBasketball": -350)",
+         kBuy + "expected an integer from 1 to 1000000000, found -350 (from $buyPriceBasketball)"},
+        {"ZeroSpawnDelay", "tuning.json", R"("ballSpawnDelay": 1.5)", R"("ballSpawnDelay": 0)",
+         kSpawner +
+             "ballSpawnDelay: expected a number above 0 and at most 3600, found 0 (from $ballSpawnDelay)"},
+        {"NegativeMinSpawnDelay", "tuning.json", R"("minSpawnDelay": 0.3)", R"("minSpawnDelay": -0.3)",
+         kSpawner +
+             "minSpawnDelay: expected a number above 0 and at most 3600, found -0.3 (from $minSpawnDelay)"},
+        // The trees the game relies on.
+        {"AreaWithoutItsBuyStation", "areas.json", R"("use": "#BuyStation")", R"("use": "#Tree")",
+         kLevels + "levelPrefabList/0: expected an area template with a buy station (a PlatformTriggerSystem "
+                   "with triggerType \"buyArea\")"},
+        {"AreaWithoutItsRecord", "main.json", R"("#FootballArea")", R"("#Tree")",
+         kLevels + "levelPrefabList/1: expected an area template whose first child has a PlatformDisplay"},
+        {"SpawnerMakingSomethingElse", "stations.json", R"("basketBallPrefab": "#Basketball")",
+         R"("basketBallPrefab": "#Puff")",
+         "content/stations.json: /templates/SpawnerStation/components/1/basketBallPrefab: expected a ball "
+         "template with a BallDisplay on its root and its 4 sport "
+         "models as its first children"},
+        {"UseOfAMissingTemplate", "areas.json", R"("use": "#BuyStation")", R"("use": "#BuyStaton")",
+         "content/areas.json: /templates/BasketballArea/children/0/children/9/use: no template "
+         "\"BuyStaton\""},
+    };
+}
+
+class ContentEditTest : public ::testing::TestWithParam<ContentEdit> {};
+
+TEST_P(ContentEditTest, FailsTheLoadNamingFilePathAndExpectation) {
+    const ContentEdit& edit = GetParam();
+    LoadResult result = LoadEdited(&edit);
+    EXPECT_FALSE(result.ok);
+    EXPECT_EQ(result.error, edit.error);
+}
+
+INSTANTIATE_TEST_SUITE_P(BadContent, ContentEditTest, ::testing::ValuesIn(Edits()),
+                         [](const ::testing::TestParamInfo<ContentEdit>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace sp::game::testing
