@@ -1,5 +1,7 @@
 #include "engine/store/ProgressStore.h"
 
+#include <cassert>
+
 namespace sp {
 
 int MemoryStore::GetInt(std::string_view key, int fallback) const {
@@ -19,6 +21,12 @@ float MemoryStore::GetFloat(std::string_view key, float fallback) const {
 void MemoryStore::DeleteKey(std::string_view key) {
     auto it = values_.find(key);
     if (it != values_.end()) values_.erase(it);
+}
+
+bool MemoryStore::CommitBatch() {
+    assert(batchDepth_ > 0 && "CommitBatch without BeginBatch: pair them through ProgressBatch");
+    if (batchDepth_ > 0) --batchDepth_;
+    return true;
 }
 
 }  // namespace sp

@@ -1,12 +1,14 @@
-// SQLite backend of the progress store: opening (and replacing an unreadable file), reads and
-// write-through saves.
+// SQLite backend of the progress store: opening (replacing an unreadable file, loading one that cannot
+// be written), reads, write-through saves and batches.
 #include "engine/store/SqliteStore.h"
 
 #include <sqlite3.h>
 
 #include <bit>
+#include <cassert>
 #include <climits>
 #include <cstdint>
+#include <cstdio>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -42,6 +44,11 @@ constexpr const char* kUpsertSql =
     "INSERT INTO progress(key, kind, value) VALUES(?1, ?2, ?3) "
     "ON CONFLICT(key) DO UPDATE SET kind = excluded.kind, value = excluded.value";
 constexpr const char* kDeleteSql = "DELETE FROM progress WHERE key = ?1";
+// IMMEDIATE takes the write lock at the start, so a batch cannot fail halfway for want of it.
+constexpr const char* kBeginSql = "BEGIN IMMEDIATE";
+constexpr const char* kCommitSql = "COMMIT";
+constexpr const char* kRollbackSql = "ROLLBACK";
+constexpr const char* kAllSql = "SELECT key, kind, value FROM progress ORDER BY key";
 
 struct ExpectedColumn {
     std::string_view name;
@@ -58,22 +65,22 @@ constexpr ExpectedColumn kColumns[] = {
 // Owns a connection while it is being checked; whatever is left unreleased is closed.
 struct Connection {
     sqlite3* db = nullptr;
-    sqlite3_stmt* get = nullptr;
-    sqlite3_stmt* upsert = nullptr;
-    sqlite3_stmt* erase = nullptr;
+    SqliteStatements sql;
 
     Connection() = default;
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() {
-        sqlite3_finalize(get);
-        sqlite3_finalize(upsert);
-        sqlite3_finalize(erase);
+        sql.FinalizeAll();
         sqlite3_close_v2(db);
     }
 };
 
-enum class Verdict { Ok, Unreadable, Fatal };
+// Unreadable: the file is not a store of ours. CannotWrite: it may be one, but it cannot be written, so it
+// is worth reading as it is. Fatal: nothing can be done right now.
+enum class Verdict { Ok, Unreadable, CannotWrite, Fatal };
+
+enum class Access { ReadWrite, ReadOnly };
 
 struct Attempt {
     Verdict verdict = Verdict::Ok;
@@ -93,12 +100,15 @@ Attempt Fail(sqlite3* db, int code, bool existed) {
         switch (code & 0xff) {
             case SQLITE_NOTADB:
             case SQLITE_CORRUPT:
-            case SQLITE_CANTOPEN:
-            case SQLITE_READONLY:
-            case SQLITE_PERM:
             case SQLITE_FORMAT:
             case SQLITE_ERROR:
                 verdict = Verdict::Unreadable;
+                break;
+            // A read-only file or folder says so in one of these; reading the file tells which it was.
+            case SQLITE_CANTOPEN:
+            case SQLITE_READONLY:
+            case SQLITE_PERM:
+                verdict = Verdict::CannotWrite;
                 break;
             default:
                 break;
@@ -205,25 +215,60 @@ Attempt CheckContents(sqlite3* db, bool existed, bool& isNew) {
     return {};
 }
 
-Attempt TryOpen(const std::string& path, Connection& c) {
+// A URI naming `path` for SQLite, with the characters a URI gives a meaning to escaped.
+std::string FileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (char ch : fs::absolute(path).string()) {
+        if (ch == '%' || ch == '?' || ch == '#') {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", static_cast<unsigned char>(ch));
+            uri += escaped;
+        } else {
+            uri += ch;
+        }
+    }
+    return uri + "?" + query;
+}
+
+// Opens an existing store for reading only. A WAL store needs its -shm, which a read-only folder cannot
+// give, so the last resort reads the main file as it stands (commits still in a -wal that the folder
+// keeps from a crash are then not seen).
+int OpenForReading(const std::string& path, sqlite3*& db) {
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    if (rc == SQLITE_OK) {
+        std::string probe;
+        rc = QueryText(db, "SELECT count(*) FROM sqlite_schema", probe);
+        if (rc == SQLITE_OK) return rc;
+    }
+    if ((rc & 0xff) != SQLITE_CANTOPEN && (rc & 0xff) != SQLITE_READONLY) return rc;
+    sqlite3_close_v2(db);
+    db = nullptr;
+    return sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                           nullptr);
+}
+
+Attempt TryOpen(const std::string& path, Connection& c, Access access) {
     std::error_code ec;
     fs::file_status status = fs::status(path, ec);
     bool existed = fs::exists(status);
     if (existed && !fs::is_regular_file(status)) return {Verdict::Fatal, "it is not a regular file"};
 
-    int rc = sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = access == Access::ReadOnly
+                 ? OpenForReading(path, c.db)
+                 : sqlite3_open_v2(path.c_str(), &c.db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return Fail(c.db, rc, existed);
     sqlite3_extended_result_codes(c.db, 1);
     sqlite3_busy_timeout(c.db, kBusyTimeoutMs);
     // Until the file is known to be ours, closing must not checkpoint: a file that gets moved aside should
     // keep the bytes (and the -wal) it came with.
     sqlite3_db_config(c.db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
-    if (sqlite3_db_readonly(c.db, "main") == 1)
-        return {existed ? Verdict::Unreadable : Verdict::Fatal, "it is read-only"};
+    if (access == Access::ReadWrite && sqlite3_db_readonly(c.db, "main") == 1)
+        return {existed ? Verdict::CannotWrite : Verdict::Fatal, "it is read-only"};
 
     bool isNew = false;
     Attempt contents = CheckContents(c.db, existed, isNew);
     if (contents.verdict != Verdict::Ok) return contents;
+    if (access == Access::ReadOnly) return isNew ? Attempt{Verdict::Fatal, "it is empty"} : Attempt{};
 
     // WAL makes a commit a single append, so a kill at any point leaves either the old value or the new
     // one. synchronous=NORMAL then skips the fsync per commit: the appended frame is in the OS page cache
@@ -248,7 +293,8 @@ Attempt TryOpen(const std::string& path, Connection& c) {
     }
 
     const std::pair<const char*, sqlite3_stmt**> statements[] = {
-        {kGetSql, &c.get}, {kUpsertSql, &c.upsert}, {kDeleteSql, &c.erase}};
+        {kGetSql, &c.sql.get},     {kUpsertSql, &c.sql.upsert}, {kDeleteSql, &c.sql.erase},
+        {kBeginSql, &c.sql.begin}, {kCommitSql, &c.sql.commit}, {kRollbackSql, &c.sql.rollback}};
     for (auto [sql, stmt] : statements) {
         rc = sqlite3_prepare_v3(c.db, sql, -1, SQLITE_PREPARE_PERSISTENT, stmt, nullptr);
         if (rc != SQLITE_OK) return Fail(c.db, rc, existed);
@@ -303,25 +349,77 @@ std::string MoveAside(const std::string& path, std::string& error) {
 
 }  // namespace
 
+namespace {
+
+// Every value of the open store, as the store's own reads would give it, into `out`.
+int LoadAll(sqlite3* db, MemoryStore& out) {
+    sqlite3_stmt* all = nullptr;
+    int rc = sqlite3_prepare_v2(db, kAllSql, -1, &all, nullptr);
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        rc = sqlite3_step(all);
+        if (rc != SQLITE_ROW) break;
+        const char* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
+        std::string key(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(all, 0)));
+        const bool integer = sqlite3_column_type(all, 2) == SQLITE_INTEGER;
+        const long long value = sqlite3_column_int64(all, 2);
+        const int kind = sqlite3_column_int(all, 1);
+        if (integer && kind == kKindInt && value >= INT_MIN && value <= INT_MAX)
+            out.SetInt(key, static_cast<int>(value));
+        else if (integer && kind == kKindFloat && value >= 0 && value <= UINT32_MAX)
+            out.SetFloat(key, std::bit_cast<float>(static_cast<uint32_t>(value)));
+    }
+    sqlite3_finalize(all);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
+}  // namespace
+
+void SqliteStatements::FinalizeAll() {
+    for (sqlite3_stmt* stmt : {get, upsert, erase, begin, commit, rollback}) sqlite3_finalize(stmt);
+    *this = {};
+}
+
 std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, Log& log) {
     auto make = [&](Connection& c) {
-        auto store = std::unique_ptr<SqliteStore>(new SqliteStore(path, log, c.db, c.get, c.upsert, c.erase));
+        auto store = std::unique_ptr<SqliteStore>(new SqliteStore(path, log, c.db, c.sql));
         c.db = nullptr;
-        c.get = c.upsert = c.erase = nullptr;
+        c.sql = {};
         return store;
     };
 
     std::string firstReason;
     {
         Connection c;
-        Attempt attempt = TryOpen(path, c);
+        Attempt attempt = TryOpen(path, c, Access::ReadWrite);
         if (attempt.verdict == Verdict::Ok) return make(c);
         if (attempt.verdict == Verdict::Fatal) {
             log.Error("Could not open progress file " + path + " (" + attempt.reason + ")");
             return nullptr;
         }
         firstReason = std::move(attempt.reason);
-    }  // closed here, before the file is moved
+    }  // closed here, before the file is read again or moved
+
+    // Whether it cannot be written or cannot be read at all, reading it says which: only a file that
+    // cannot be read as our store is moved aside.
+    {
+        Connection c;
+        Attempt reading = TryOpen(path, c, Access::ReadOnly);
+        if (reading.verdict == Verdict::Ok) {
+            auto unsaved = std::make_unique<MemoryStore>();
+            int rc = LoadAll(c.db, *unsaved);
+            if (rc == SQLITE_OK) {
+                log.Warning("Progress file " + path + " cannot be written (" + firstReason +
+                            "); progress will not be saved this session");
+                return std::unique_ptr<SqliteStore>(new SqliteStore(path, log, std::move(unsaved)));
+            }
+            reading = Fail(c.db, rc, true);
+        }
+        if (reading.verdict == Verdict::Fatal) {
+            log.Error("Could not open progress file " + path + " (" + reading.reason + ")");
+            return nullptr;
+        }
+        firstReason = std::move(reading.reason);
+    }
 
     std::string moveError;
     std::string aside = MoveAside(path, moveError);
@@ -333,7 +431,7 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, Log& log
     const std::string asideName = fs::path(aside).filename().string();
 
     Connection c;
-    Attempt fresh = TryOpen(path, c);
+    Attempt fresh = TryOpen(path, c, Access::ReadWrite);
     if (fresh.verdict != Verdict::Ok) {
         log.Error("Progress file " + path + " could not be read (" + firstReason + "); moved it to " +
                   asideName + " but could not start a fresh one (" + fresh.reason + ")");
@@ -344,14 +442,15 @@ std::unique_ptr<SqliteStore> SqliteStore::Open(const std::string& path, Log& log
     return make(c);
 }
 
-SqliteStore::SqliteStore(std::string path, Log& log, sqlite3* db, sqlite3_stmt* get, sqlite3_stmt* upsert,
-                         sqlite3_stmt* erase)
-    : path_(std::move(path)), log_(log), db_(db), get_(get), upsert_(upsert), erase_(erase) {}
+SqliteStore::SqliteStore(std::string path, Log& log, sqlite3* db, SqliteStatements statements)
+    : path_(std::move(path)), log_(log), db_(db), sql_(statements) {}
+
+SqliteStore::SqliteStore(std::string path, Log& log, std::unique_ptr<MemoryStore> unsaved)
+    : path_(std::move(path)), log_(log), unsaved_(std::move(unsaved)) {}
 
 SqliteStore::~SqliteStore() {
-    sqlite3_finalize(get_);
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(erase_);
+    // An unfinished batch is rolled back by the close: it never committed.
+    sql_.FinalizeAll();
     sqlite3_close_v2(db_);
 }
 
@@ -366,84 +465,129 @@ int BindKey(sqlite3_stmt* stmt, std::string_view key) {
 
 SqliteStore::Row SqliteStore::Read(std::string_view key) const {
     Row row;
-    int rc = BindKey(get_, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(get_);
+    int rc = BindKey(sql_.get, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(sql_.get);
     if (rc == SQLITE_ROW) {
         row.found = true;
-        row.kind = sqlite3_column_int(get_, 0);
+        row.kind = sqlite3_column_int(sql_.get, 0);
         // Anything but an integer can only come from outside hands; it reads as no value of either kind.
-        if (sqlite3_column_type(get_, 1) != SQLITE_INTEGER) row.kind = -1;
-        row.value = sqlite3_column_int64(get_, 1);
+        if (sqlite3_column_type(sql_.get, 1) != SQLITE_INTEGER) row.kind = -1;
+        row.value = sqlite3_column_int64(sql_.get, 1);
         rc = SQLITE_DONE;
     }
     if (rc == SQLITE_DONE)
         ReportRecovery(readFailures_, "Reading progress from");
     else
         ReportFailure(readFailures_, "read progress from", rc);
-    sqlite3_reset(get_);
+    sqlite3_reset(sql_.get);
     return row;
 }
 
-void SqliteStore::Write(std::string_view key, int kind, long long value) {
-    int rc = BindKey(upsert_, key);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int(upsert_, 2, kind);
-    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(upsert_, 3, value);
-    if (rc == SQLITE_OK) rc = sqlite3_step(upsert_);
-    if (rc == SQLITE_DONE)
+void SqliteStore::AfterWrite(int code) {
+    if (code != SQLITE_DONE) {
+        if (batchDepth_ > 0) batchFailed_ = true;
+        ReportFailure(writeFailures_, "save progress to", code);
+    } else if (batchDepth_ == 0) {
         ReportRecovery(writeFailures_, "Saving progress to");
-    else
-        ReportFailure(writeFailures_, "save progress to", rc);
-    sqlite3_reset(upsert_);
+    }
+}
+
+void SqliteStore::Write(std::string_view key, int kind, long long value) {
+    if (!Writable()) return;
+    int rc = BindKey(sql_.upsert, key);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int(sql_.upsert, 2, kind);
+    if (rc == SQLITE_OK) rc = sqlite3_bind_int64(sql_.upsert, 3, value);
+    if (rc == SQLITE_OK) rc = sqlite3_step(sql_.upsert);
+    sqlite3_reset(sql_.upsert);
+    AfterWrite(rc);
 }
 
 int SqliteStore::GetInt(std::string_view key, int fallback) const {
+    if (unsaved_) return unsaved_->GetInt(key, fallback);
     Row row = Read(key);
     if (!row.found || row.kind != kKindInt || row.value < INT_MIN || row.value > INT_MAX) return fallback;
     return static_cast<int>(row.value);
 }
 
 float SqliteStore::GetFloat(std::string_view key, float fallback) const {
+    if (unsaved_) return unsaved_->GetFloat(key, fallback);
     Row row = Read(key);
     if (!row.found || row.kind != kKindFloat || row.value < 0 || row.value > UINT32_MAX) return fallback;
     return std::bit_cast<float>(static_cast<uint32_t>(row.value));
 }
 
 void SqliteStore::SetInt(std::string_view key, int value) {
+    if (unsaved_) return unsaved_->SetInt(key, value);
     Write(key, kKindInt, value);
 }
 
 void SqliteStore::SetFloat(std::string_view key, float value) {
+    if (unsaved_) return unsaved_->SetFloat(key, value);
     Write(key, kKindFloat, std::bit_cast<uint32_t>(value));
 }
 
 bool SqliteStore::HasKey(std::string_view key) const {
+    if (unsaved_) return unsaved_->HasKey(key);
     return Read(key).found;
 }
 
 void SqliteStore::DeleteKey(std::string_view key) {
-    int rc = BindKey(erase_, key);
-    if (rc == SQLITE_OK) rc = sqlite3_step(erase_);
-    if (rc == SQLITE_DONE)
-        ReportRecovery(writeFailures_, "Saving progress to");
-    else
-        ReportFailure(writeFailures_, "save progress to", rc);
-    sqlite3_reset(erase_);
+    if (unsaved_) return unsaved_->DeleteKey(key);
+    if (!Writable()) return;
+    int rc = BindKey(sql_.erase, key);
+    if (rc == SQLITE_OK) rc = sqlite3_step(sql_.erase);
+    sqlite3_reset(sql_.erase);
+    AfterWrite(rc);
 }
 
 void SqliteStore::DeleteAll() {
+    if (unsaved_) return unsaved_->DeleteAll();
+    if (!Writable()) return;
     int rc = sqlite3_exec(db_, "DELETE FROM progress", nullptr, nullptr, nullptr);
-    if (rc == SQLITE_OK)
-        ReportRecovery(writeFailures_, "Saving progress to");
-    else
+    AfterWrite(rc == SQLITE_OK ? SQLITE_DONE : rc);
+}
+
+void SqliteStore::BeginBatch() {
+    if (batchDepth_++ > 0) return;
+    batchFailed_ = false;
+    if (unsaved_) return;
+    int rc = sqlite3_step(sql_.begin);
+    sqlite3_reset(sql_.begin);
+    if (rc != SQLITE_DONE) {
+        // Without its transaction the batch could only be saved piecemeal, so none of it is.
+        batchFailed_ = true;
         ReportFailure(writeFailures_, "save progress to", rc);
+    }
+}
+
+bool SqliteStore::CommitBatch() {
+    assert(batchDepth_ > 0 && "CommitBatch without BeginBatch: pair them through ProgressBatch");
+    if (batchDepth_ == 0) return false;
+    if (--batchDepth_ > 0) return true;
+    if (unsaved_) return false;  // said once, when the file was opened
+    if (!batchFailed_) {
+        int rc = sqlite3_step(sql_.commit);
+        sqlite3_reset(sql_.commit);
+        if (rc == SQLITE_DONE) {
+            ReportRecovery(writeFailures_, "Saving progress to");
+            return true;
+        }
+        ReportFailure(writeFailures_, "save progress to", rc);
+    }
+    // Some failures end the transaction on their own; whatever is left of it must not be saved.
+    if (!sqlite3_get_autocommit(db_)) {
+        sqlite3_step(sql_.rollback);
+        sqlite3_reset(sql_.rollback);
+    }
+    batchFailed_ = false;
+    return false;
 }
 
 std::vector<std::pair<std::string, StoredValue>> SqliteStore::Entries() const {
+    if (unsaved_) return unsaved_->Entries();
     std::vector<std::pair<std::string, StoredValue>> out;
     sqlite3_stmt* all = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM progress ORDER BY key", -1, &all, nullptr) !=
-        SQLITE_OK)
-        return out;
+    if (sqlite3_prepare_v2(db_, kAllSql, -1, &all, nullptr) != SQLITE_OK) return out;
     while (sqlite3_step(all) == SQLITE_ROW) {
         const char* text = reinterpret_cast<const char*>(sqlite3_column_text(all, 0));
         std::string key(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(all, 0)));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/store/ProgressBatch.h"
 #include "engine/store/ProgressStore.h"
 #include "engine/store/SqliteStore.h"
 #include "tests/engine/store/StoreTestSupport.h"
@@ -179,6 +180,38 @@ TEST_P(ProgressStoreTest, DeleteAllEmptiesTheStoreAndLeavesItUsable) {
     store_->DeleteAll();
     store_->SetInt("k1", 9);
     EXPECT_EQ(store_->GetInt("k1"), 9);
+}
+
+TEST_P(ProgressStoreTest, BatchesNestAndTheirReadsSeeTheirWrites) {
+    store_->SetInt("Level", 2);
+    {
+        ProgressBatch outer(*store_);
+        store_->SetInt("Complate2", 1);
+        EXPECT_EQ(store_->GetInt("Complate2"), 1) << "a batch must read its own writes";
+        {
+            ProgressBatch inner(*store_);
+            store_->SetInt("Level", 3);
+            store_->DeleteKey("gone");
+            store_->SetFloat("xPos", 4.5f);
+            EXPECT_TRUE(inner.Commit()) << "an inner batch answers for itself only";
+            EXPECT_TRUE(inner.Commit()) << "a second Commit repeats the answer";
+        }
+        EXPECT_EQ(store_->GetInt("Level"), 3);
+        EXPECT_EQ(store_->Entries().size(), 3u);
+        EXPECT_TRUE(outer.Commit());
+    }
+    EXPECT_EQ(store_->GetInt("Level"), 3);
+    EXPECT_EQ(store_->GetInt("Complate2"), 1);
+    EXPECT_EQ(Bits(store_->GetFloat("xPos")), Bits(4.5f));
+
+    // One after another, and a write after them is its own again.
+    for (int i = 0; i < 3; ++i) {
+        ProgressBatch batch(*store_);
+        store_->SetInt("Money", i);
+    }
+    store_->SetInt("Trophy", 7);
+    EXPECT_EQ(store_->GetInt("Money"), 2);
+    EXPECT_EQ(store_->GetInt("Trophy"), 7);
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, ProgressStoreTest, ::testing::ValuesIn(kBackends),

@@ -8,12 +8,15 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <grp.h>
+
 #include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <ostream>
@@ -23,6 +26,7 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/store/ProgressBatch.h"
 #include "engine/store/SqliteStore.h"
 #include "tests/engine/store/StoreTestSupport.h"
 
@@ -434,6 +438,23 @@ TEST_F(SqliteStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
     }
 }
 
+// A file size limit stands in for a full disk without mounting anything; set in a child, it binds only that
+// child. Writes past it fail (rather than killing the process) until Lift().
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &normal_);
+        rlimit tight = normal_;
+        tight.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &tight);
+    }
+    void Lift() { setrlimit(RLIMIT_FSIZE, &normal_); }
+
+private:
+    rlimit normal_{};
+};
+
 // What the child of the full-disk test saw, sent back whole over a pipe.
 struct FullDiskReport {
     int opened = 0;
@@ -452,7 +473,6 @@ TEST_F(SqliteStoreTest, FullDiskLogsRarelyAndNeverCrashes) {
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-        // A file size limit stands in for a full disk without mounting anything, and binds only this child.
         close(fds[0]);
         FullDiskReport report;
         Log log;
@@ -460,12 +480,7 @@ TEST_F(SqliteStoreTest, FullDiskLogsRarelyAndNeverCrashes) {
         if (store) {
             report.opened = 1;
             store->SetInt("survivor", 77);
-            signal(SIGXFSZ, SIG_IGN);
-            rlimit normal{};
-            getrlimit(RLIMIT_FSIZE, &normal);
-            rlimit tight = normal;
-            tight.rlim_cur = 128 * 1024;
-            setrlimit(RLIMIT_FSIZE, &tight);
+            FileSizeLimit limit(128 * 1024);
 
             int burst = 0;
             auto expect = [&](bool ok) {
@@ -484,7 +499,7 @@ TEST_F(SqliteStoreTest, FullDiskLogsRarelyAndNeverCrashes) {
                 report.failedWrites += !ok;
                 expect(ok);
             }
-            setrlimit(RLIMIT_FSIZE, &normal);
+            limit.Lift();
             store->SetInt("after", 5);
             report.afterRecovery = store->GetInt("after", -1);
             expect(report.afterRecovery == 5);
@@ -519,6 +534,260 @@ TEST_F(SqliteStoreTest, FullDiskLogsRarelyAndNeverCrashes) {
     EXPECT_EQ(store->GetInt("survivor"), 77);
     EXPECT_EQ(store->GetInt("after"), 5);
 }
+
+// Runs `body` in a child process and gives back what it returned, or how the child ended. The child never
+// returns into the test framework.
+std::string InChild(const std::function<std::string()>& body) {
+    int fds[2];
+    if (pipe(fds) != 0) return "no pipe";
+    pid_t pid = fork();
+    if (pid < 0) return "no fork";
+    if (pid == 0) {
+        close(fds[0]);
+        std::string report = body();
+        ssize_t sent = write(fds[1], report.data(), report.size());
+        _exit(sent == static_cast<ssize_t>(report.size()) ? 0 : 4);
+    }
+    ChildGuard child(pid);
+    close(fds[1]);
+    std::string report;
+    char buffer[4096];
+    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
+    close(fds[0]);
+    int status = child.Reap();
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return "child ended with status " + std::to_string(status);
+    return report;
+}
+
+// Blocks until the child says it got where it was going, then kills it there.
+class KillPoint {
+public:
+    KillPoint() {
+        if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
+    }
+    ~KillPoint() {
+        for (int fd : fds_)
+            if (fd >= 0) close(fd);
+    }
+    // In the child: here.
+    void Reached() {
+        char done = 1;
+        if (write(fds_[1], &done, 1) != 1) _exit(4);
+        for (;;) pause();
+    }
+    // In the parent: waits for Reached() (false when the child died first), then SIGKILLs the child.
+    bool KillWhenReached(pid_t pid) {
+        close(fds_[1]);
+        fds_[1] = -1;
+        char done = 0;
+        bool reached = read(fds_[0], &done, 1) == 1;
+        kill(pid, SIGKILL);
+        return reached;
+    }
+
+private:
+    int fds_[2];
+};
+
+// Opens the store at `path` in a child that writes and SIGKILLs it where `writes` calls Reached().
+void KillWhileWriting(const std::string& path, const std::function<void(SqliteStore&, KillPoint&)>& writes) {
+    KillPoint point;
+    pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        Log log;
+        auto store = SqliteStore::Open(path, log);
+        if (store) writes(*store, point);
+        _exit(3);
+    }
+    ChildGuard child(pid);
+    ASSERT_TRUE(point.KillWhenReached(pid)) << "the writer died before its kill point";
+    child.Reap();
+}
+
+TEST_F(SqliteStoreTest, KillInsideABatchSavesNoneOfItAndAfterItSavesAll) {
+    for (bool commitFirst : {false, true}) {
+        SCOPED_TRACE(commitFirst ? "killed after the batch" : "killed inside the batch");
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_ + suffix);
+        {
+            auto store = SqliteStore::Open(path_, log_);
+            ASSERT_NE(store, nullptr);
+            store->SetInt("Money", 100);
+        }
+        KillWhileWriting(path_, [&](SqliteStore& store, KillPoint& point) {
+            ProgressBatch outer(store);
+            store.SetInt("Money", 90);
+            store.SetInt("takedMoney0", 10);
+            {
+                ProgressBatch inner(store);  // an inner batch's end must not commit the outer one's writes
+                store.SetInt("Complate0", 1);
+                store.SetInt("Level", 1);
+            }
+            if (commitFirst && !outer.Commit()) return;
+            point.Reached();
+        });
+        ASSERT_FALSE(::testing::Test::HasFatalFailure());
+
+        Log log;
+        auto store = SqliteStore::Open(path_, log);
+        ASSERT_NE(store, nullptr);
+        EXPECT_TRUE(log.lines().empty());
+        EXPECT_EQ(store->GetInt("Money"), commitFirst ? 90 : 100);
+        EXPECT_EQ(store->GetInt("takedMoney0", -1), commitFirst ? 10 : -1);
+        EXPECT_EQ(store->GetInt("Complate0", -1), commitFirst ? 1 : -1);
+        EXPECT_EQ(store->GetInt("Level", -1), commitFirst ? 1 : -1);
+    }
+}
+
+TEST_F(SqliteStoreTest, BatchThatCannotBeSavedIsReportedAndSavesNothing) {
+    // Small enough to fail at the commit, and large enough to fail while the batch is still being written.
+    for (int keys : {400, 8000}) {
+        SCOPED_TRACE(std::to_string(keys) + " keys");
+        for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_ + suffix);
+        std::string report = InChild([&] {
+            Log log;
+            auto store = SqliteStore::Open(path_, log);
+            if (!store) return std::string("no store");
+            store->SetInt("survivor", 77);
+            FileSizeLimit limit(64 * 1024);
+            bool committed = true;
+            {
+                ProgressBatch batch(*store);
+                for (int i = 0; i < keys; ++i)
+                    store->SetInt("filler-" + std::string(300, 'x') + std::to_string(i), i);
+                committed = batch.Commit();
+            }
+            const size_t errors = CountLevel(log, LogLevel::Error);
+            limit.Lift();
+            bool after = false;
+            {
+                ProgressBatch batch(*store);
+                store->SetInt("after", 5);
+                after = batch.Commit();
+            }
+            return std::string(committed ? "committed" : "refused") + " errors=" + std::to_string(errors) +
+                   " after=" + (after ? "saved" : "lost") +
+                   " info=" + std::to_string(CountLevel(log, LogLevel::Info));
+        });
+        EXPECT_EQ(report, "refused errors=1 after=saved info=1");
+
+        Log log;
+        auto store = SqliteStore::Open(path_, log);
+        ASSERT_NE(store, nullptr);
+        EXPECT_TRUE(log.lines().empty());
+        const std::vector<std::pair<std::string, StoredValue>> kept = {{"after", 5}, {"survivor", 77}};
+        EXPECT_EQ(store->Entries(), kept) << "a refused batch must leave none of its writes";
+    }
+}
+
+// Who may write what. Run as root, permissions bind no one, so the reader gives up root for an ordinary
+// user that owns the save (the way a player owns theirs); otherwise the test's own user is that player.
+constexpr uid_t kPlayer = 65534;
+
+bool BecomePlayer() {
+    if (geteuid() != 0) return true;
+    return setgroups(0, nullptr) == 0 && setgid(kPlayer) == 0 && setuid(kPlayer) == 0;
+}
+
+void GiveToPlayer(const fs::path& path) {
+    if (geteuid() != 0) return;
+    ASSERT_EQ(chown(path.c_str(), kPlayer, kPlayer), 0) << path;
+}
+
+struct ReadOnlyCase {
+    const char* name;
+    fs::perms file;
+    fs::perms folder;
+    bool leaveWal;  // the last session was killed, so its commits still wait in the -wal
+};
+
+void PrintTo(const ReadOnlyCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+constexpr fs::perms kReadOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+constexpr fs::perms kFolderReadOnly =
+    kReadOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
+constexpr fs::perms kWritable = kReadOnly | fs::perms::owner_write;
+constexpr fs::perms kFolderWritable = kFolderReadOnly | fs::perms::owner_write;
+
+const ReadOnlyCase kReadOnlyCases[] = {
+    {"ReadOnlyFile", kReadOnly, kFolderWritable, false},
+    {"ReadOnlyFolder", kWritable, kFolderReadOnly, false},
+    {"ReadOnlyFileAndFolder", kReadOnly, kFolderReadOnly, false},
+    {"ReadOnlyFolderAfterAKill", kReadOnly, kFolderReadOnly, true},
+};
+
+class ReadOnlyStoreTest : public SqliteStoreTest, public ::testing::WithParamInterface<ReadOnlyCase> {
+protected:
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir_.path(), fs::perms::owner_all, fs::perm_options::add, ec);
+    }
+};
+
+TEST_P(ReadOnlyStoreTest, IsLoadedWithOneLineSayingNothingWillBeSaved) {
+    const ReadOnlyCase& c = GetParam();
+    {
+        auto store = SqliteStore::Open(path_, log_);
+        ASSERT_NE(store, nullptr);
+        store->SetInt("Money", 100);
+        store->SetInt("Trophy", 100);
+        store->SetFloat("zPos", 47.0f);
+    }
+    if (c.leaveWal) {
+        KillWhileWriting(path_, [](SqliteStore& store, KillPoint& point) {
+            store.SetInt("Level", 3);
+            point.Reached();
+        });
+        ASSERT_TRUE(fs::exists(path_ + "-wal"));
+    }
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+        GiveToPlayer(entry.path());
+        fs::permissions(entry.path(), c.file);
+    }
+    GiveToPlayer(dir_.path());
+    fs::permissions(dir_.path(), c.folder);
+    const std::string before = ReadBytes(path_);
+
+    std::string report = InChild([&] {
+        if (!BecomePlayer()) return std::string("cannot give up root");
+        Log log;
+        auto store = SqliteStore::Open(path_, log);
+        if (!store) return "no store: " + (log.lines().empty() ? std::string() : log.lines()[0].text);
+        std::string seen = "readOnly=" + std::to_string(store->readOnly()) +
+                           " Money=" + std::to_string(store->GetInt("Money")) +
+                           " Trophy=" + std::to_string(store->GetInt("Trophy")) +
+                           " zPos=" + std::to_string(store->GetFloat("zPos")) +
+                           " Level=" + std::to_string(store->GetInt("Level"));
+        // The session plays on: its changes read back, and say nothing more.
+        store->SetInt("Money", 60);
+        bool saved = true;
+        {
+            ProgressBatch batch(*store);
+            store->SetInt("takedMoney0", 40);
+            saved = batch.Commit();
+        }
+        seen += " after=" + std::to_string(store->GetInt("Money")) + "/" +
+                std::to_string(store->GetInt("takedMoney0")) + " saved=" + std::to_string(saved);
+        seen += " lines=" + std::to_string(log.lines().size());
+        for (const auto& line : log.lines()) seen += "\n" + line.text;
+        return seen;
+    });
+    const std::string level = c.leaveWal ? "3" : "0";
+    EXPECT_EQ(report.substr(0, report.find('\n')), "readOnly=1 Money=100 Trophy=100 zPos=47.000000 Level=" +
+                                                       level + " after=60/40 saved=0 lines=1")
+        << report;
+    EXPECT_NE(report.find("\nProgress file " + path_ + " cannot be written ("), std::string::npos) << report;
+    EXPECT_NE(report.find("); progress will not be saved this session"), std::string::npos) << report;
+
+    EXPECT_EQ(ReadBytes(path_), before) << "a read-only save must be left as it was";
+    EXPECT_TRUE(Asides(dir_).empty()) << "an intact save must not be moved aside";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ReadOnlyStoreTest, ::testing::ValuesIn(kReadOnlyCases),
+                         [](const ::testing::TestParamInfo<ReadOnlyCase>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace sp
