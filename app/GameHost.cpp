@@ -1,6 +1,7 @@
 #include "app/GameHost.h"
 
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -143,9 +144,11 @@ nlohmann::json ThrowerState(PlatformDisplay& record) {
                                 [](SceneObject& o) { return o.GetComponent<game::BallThrowerDisplay>(); });
     if (!at) return nullptr;
     const auto& slots = at->GetComponent<game::BallThrowerDisplay>()->myBallList;
-    std::vector<float> loaded;
+    // Heights to the millimetre, lowest first, so a scenario can compare the list exactly.
+    std::vector<double> loaded;
     for (const auto& slot : slots)
-        if (slot && game::BallThrowerDisplay::Filled(*slot)) loaded.push_back(slot->transform.Position().y);
+        if (slot && game::BallThrowerDisplay::Filled(*slot))
+            loaded.push_back(std::round(static_cast<double>(slot->transform.Position().y) * 1000) / 1000);
     std::sort(loaded.begin(), loaded.end());
     return {{"slots", slots.size()}, {"loaded", loaded}};
 }
@@ -255,6 +258,9 @@ void GameHost::DescribeState(nlohmann::json& state) {
                            {"ikOn", p->ikOn},
                            {"run", p->IsRunAnimationOn()},
                            {"slots", SlotsState(*p)},
+                           {"inThrower", p->IsInThrower()},
+                           {"batting", p->IsBatting()},
+                           {"bat", p->baseBallBat && p->baseBallBat->activeInHierarchy()},
                            {"animation", animator ? std::string(animator->CurrentState()) : std::string()}};
     } else {
         state["player"] = nullptr;

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/anim/Animator.h"
+#include "engine/anim/HumanoidRig.h"
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
@@ -17,6 +18,7 @@
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
 #include "game/game_flow/SaveKeys.h"
+#include "game/platforms/BallThrowerDisplay.h"
 #include "game/platforms/PlatformDisplay.h"
 
 namespace sp::game {
@@ -37,6 +39,9 @@ void PlayerDisplay::Start() {
             LevelManager::instance->currentLevelObjectsList.push_back(tutorialArrowFinder);
         tutorialArrowFinder->transform.SetParent(nullptr, true);
     }
+    // The bat is held in the right hand, so it follows the swing: its template pose is the grip there.
+    if (auto* rig = gameObject()->GetComponent<HumanoidRig>(); rig && rig->RightHand() && baseBallBat)
+        baseBallBat->transform.SetParent(rig->RightHand(), false);
 }
 
 void PlayerDisplay::Update() {
@@ -134,13 +139,33 @@ void PlayerDisplay::OnTriggerEnter(Collider& other) {
         if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Stack));
         CollectMoney(*o);
     }
+    if (o->CompareTag("BallThrower") && ThrowerOf(*o)) {
+        inThrower = true;
+        engine().haptics().Pulse(HapticPulse::Light);
+        StartRoutine(GiveBall(o));
+    }
+    if (o->CompareTag("CallBall") && !inBallShootArea) {
+        if (BallThrowerDisplay* thrower = ThrowerOf(*o)) {
+            inBallShootArea = true;
+            engine().haptics().Pulse(HapticPulse::Light);
+            StartRoutine(TakeBallFromBallThrower(thrower));
+        }
+    }
 }
 
 void PlayerDisplay::OnTriggerExit(Collider& other) {
-    // Leaving the zone lets the shot under way finish; the loop stops at its next test.
-    if (!other.gameObject()->CompareTag("SportArea")) return;
-    HideShotProps();
-    shooting = inArea = ikOn = ikOnFootBall = run = false;
+    // Leaving a zone lets the shot or pitch under way finish; its routine stops at its next test.
+    SceneObject* o = other.gameObject();
+    if (o->CompareTag("SportArea")) {
+        HideShotProps();
+        shooting = inArea = ikOn = ikOnFootBall = run = false;
+    }
+    if (o->CompareTag("BallThrower")) inThrower = shooting = run = inBallShootArea = false;
+    if (o->CompareTag("CallBall")) {
+        shooting = run = inBallShootArea = false;
+        HideBat();
+        Run();  // with every flag clear this fires "Run"
+    }
 }
 
 // ---- Stack ----
@@ -332,6 +357,69 @@ void PlayerDisplay::SendBall() {
     // The flight's first step has detached the ball, so hiding its slot leaves it shown.
     targetBall->SetActive(false);
     targetBall = nullptr;
+}
+
+// ---- Baseball: hand-over and batting ----
+
+BallThrowerDisplay* PlayerDisplay::ThrowerOf(const SceneObject& zone) {
+    // By the area template contract each zone is the machine or one of its descendants.
+    BallThrowerDisplay* thrower = zone.GetComponentInParent<BallThrowerDisplay>();
+    if (!thrower && !warnedNoThrower) {
+        warnedNoThrower = true;
+        log().Warning("The zone '" + zone.name + "' has no pitching machine above it; it does nothing");
+    }
+    return thrower;
+}
+
+Routine PlayerDisplay::GiveBall(Ref<SceneObject> other) {
+    co_await Seconds(kHandOverStartSeconds);
+    while (true) {
+        // The machine is looked up anew each pass: the zone may have gone with its area.
+        BallThrowerDisplay* thrower = other ? ThrowerOf(*other) : nullptr;
+        if (!inThrower || ShownSlotCount() == 0 || !thrower || !thrower->HasEmptySlot()) break;
+        targetBall = HighestLoadedSlot();
+        if (!targetBall) {
+            // Every shown slot had lost its ball: nothing is carried after all.
+            for (const auto& slot : ballPositionList)
+                if (slot) slot->SetActive(false);
+            inThrower = false;
+            break;
+        }
+        // The slot hides only once the machine has the ball, so a refused ball stays carried.
+        if (!thrower->TakeBall(*targetBall->transform.GetChild(0)->gameObject())) break;
+        targetBall->SetActive(false);
+        co_await NextFixedStep();
+    }
+    BallIndexChecker();
+}
+
+void PlayerDisplay::ShootForBaseball() {
+    if (shooting) return;
+    shooting = true;
+    if (_animator) _animator->SetTrigger("Baseball");
+}
+
+Routine PlayerDisplay::TakeBallFromBallThrower(Ref<BallThrowerDisplay> thrower) {
+    // The bat grows in only when there is something to hit.
+    if (thrower && thrower->HasFilledSlot() && baseBallBat) {
+        baseBallBat->transform.SetLocalScale(glm::vec3(0));
+        baseBallBat->SetActive(true);
+        tweens().Scale(baseBallBat->transform, glm::vec3(kBatScale), kBatGrowSeconds);
+    }
+    // One swing, then the pitch it meets; a pitch under way finishes even if the player leaves.
+    while (inBallShootArea && thrower && thrower->HasFilledSlot()) {
+        ShootForBaseball();
+        co_await Seconds(kSwingLeadSeconds);
+        if (thrower) thrower->ThrowBall(baseBallShootPoint);
+        co_await Seconds(kPitchFollowSeconds);
+        shooting = false;
+    }
+    shooting = run = inBallShootArea = false;
+    HideBat();
+}
+
+void PlayerDisplay::HideBat() {
+    if (baseBallBat) baseBallBat->SetActive(false);
 }
 
 void PlayerDisplay::CollectMoney(SceneObject& pile) {

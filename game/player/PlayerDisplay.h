@@ -22,6 +22,7 @@ class WorldLabel;
 namespace sp::game {
 
 class AnimatorDisplay;
+class BallThrowerDisplay;
 class PlatformDisplay;
 
 class PlayerDisplay : public Script {
@@ -35,6 +36,11 @@ public:
     static constexpr float kKickWindUpSeconds = 0.3f;      // run-up before the ball leaves the foot
     static constexpr float kHandMoveSeconds = 0.2f;        // each of the two hand moves of a throw
     static constexpr float kThrowAllowanceSeconds = 0.6f;  // taken off shootDelay after a throw
+    static constexpr float kHandOverStartSeconds = 0.25f;  // in the hand-over zone before balls move
+    static constexpr float kSwingLeadSeconds = 0.1f;       // from the swing to the machine's pitch
+    static constexpr float kPitchFollowSeconds = 1.0f;     // after a pitch, before the next swing
+    static constexpr float kBatGrowSeconds = 0.5f;         // the bat grows from nothing to kBatScale
+    static constexpr float kBatScale = 0.5f;
 
     // Movement.
     float movementSpeed = 6;  // units per second at full ramp
@@ -96,6 +102,8 @@ public:
     Routine ShakeEffect(Ref<SceneObject> label);
     // Launches the ball of the slot chosen last (also reached by animation events).
     void SendBall();
+    // Starts one bat swing ("Baseball") unless one is under way.
+    void ShootForBaseball();
 
     // Stack reads, also used by the automation. Heights are world Y; ties go to list order.
     int ShownSlotCount() const;
@@ -105,6 +113,8 @@ public:
     bool IsRunAnimationOn() const { return run; }
     bool IsShooting() const { return shooting; }
     bool IsInShootLoop() const { return inArea; }
+    bool IsInThrower() const { return inThrower; }
+    bool IsBatting() const { return inBallShootArea; }
     float SpeedRamp() const { return speedStabilazier; }
 
 private:
@@ -117,6 +127,10 @@ private:
     void BallIndexChecker();
     void EmptyBallFiller();
     void HideShotProps();
+    Routine GiveBall(Ref<SceneObject> other);
+    Routine TakeBallFromBallThrower(Ref<BallThrowerDisplay> thrower);
+    BallThrowerDisplay* ThrowerOf(const SceneObject& zone);
+    void HideBat();
 
     glm::vec2 firstMousePosition{0};  // pointer at the press, pixels
     glm::vec2 lastMousePosition{0};
@@ -129,6 +143,7 @@ private:
     bool inArea = false;                   // a shooting loop is running
     bool shooting = false;                 // a shot or swing is under way
     bool effect = false;                   // a label pulse is running
+    bool warnedNoThrower = false;          // a zone without its pitching machine was reported
     Ref<SceneObject> targetBall;           // the slot chosen by the last selection
     Ref<SceneObject> footballShootTarget;  // the aim point of the current kick
 };
