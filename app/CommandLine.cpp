@@ -22,10 +22,11 @@ const char* UsageText() {
            "Automation:\n"
            "      --headless         run without a window, one frame per fixed step\n"
            "      --script=FILE      run the scenario in FILE (see README.md)\n"
-           "      --dt=S             headless seconds per frame (default 1/60)\n"
+           "      --dt=S             seconds per scenario frame, 0.0001 to 0.1 (default 1/60)\n"
            "      --screen=WxH       headless screen size for pointer commands (default 1280x720)\n"
            "      --scene=FILE       load other scene data\n"
-           "      --screenshot=FILE  write the last frame of the scenario to FILE (PNG)\n"
+           "      --screenshot=FILE  write the last frame of the scenario to FILE (PNG; not with "
+           "--headless)\n"
            "      --frame-stats      print frame-time statistics at exit\n"
            "\n"
            "Developer:\n"
@@ -87,8 +88,8 @@ std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, O
             if (name == "--dt") {
                 char* end = nullptr;
                 float dt = std::strtof(v->c_str(), &end);
-                if (*end || !std::isfinite(dt) || dt <= 0 || dt > 0.1f)
-                    return "--dt needs seconds in (0, 0.1], not '" + *v + "'";
+                if (*end || !std::isfinite(dt) || dt < Options::kMinDt || dt > Options::kMaxDt)
+                    return "--dt needs seconds from 0.0001 to 0.1, not '" + *v + "'";
                 out.dt = dt;
             }
             if (name == "--screen") {
@@ -112,6 +113,9 @@ std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, O
         }
         if (error) return error;
     }
+    // Headless runs draw nothing, so there would be no frame to write.
+    if (out.headless && !out.screenshot.empty())
+        return "--screenshot draws in the window and cannot be used with --headless";
     return std::nullopt;
 }
 

@@ -8,6 +8,11 @@
 namespace sp {
 
 struct Options {
+    // A frame step shorter than kMinDt makes `wait` run billions of frames; longer than
+    // kMaxDt, and the physics steps through walls.
+    static constexpr float kMinDt = 1e-4f;
+    static constexpr float kMaxDt = 0.1f;
+
     bool help = false;
     bool version = false;
     bool headless = false;
@@ -20,7 +25,7 @@ struct Options {
     std::string screenshot;   // PNG written after the scenario (window mode)
     std::string dataDir;      // empty: the XDG data directory
     std::string scene;        // empty: the shipped content
-    float dt = 1.0f / 60.0f;  // headless seconds per frame, (0, 0.1]
+    float dt = 1.0f / 60.0f;  // headless seconds per frame, kMinDt .. kMaxDt
     int screenWidth = 1280;   // headless pointer space, pixels
     int screenHeight = 720;
     std::optional<uint32_t> seed;

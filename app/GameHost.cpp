@@ -229,6 +229,8 @@ std::string GameHost::Goto(std::string_view place, int area) {
 std::string GameHost::Teleport(float x, float z) {
     game::PlayerDisplay* player = Player();
     if (!player) return "there is no player";
+    if (!LevelManager::instance->InsideWorld(x, z))
+        return "that point is outside the world (the ground reaches 200 units around the built areas)";
     player->transform().SetPosition({x, 0, z});
     return {};
 }

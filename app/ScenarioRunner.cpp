@@ -42,7 +42,23 @@ bool ParseWhole(const std::string& word, double& out) {
     return ParseNumber(word, out) && out == std::floor(out) && std::abs(out) < 1e9;
 }
 
+// Pixels and world units become floats: past this they lose their meaning, and past
+// the float range their conversion is undefined.
+constexpr double kMaxCoordinate = 1e6;
+
+bool ParseCoordinate(const std::string& word, double& out) {
+    return ParseNumber(word, out) && std::abs(out) <= kMaxCoordinate;
+}
+
 }  // namespace
+
+// Messages quote what the scenario wrote, but never more than a line's worth of it.
+std::string ScenarioExcerpt(std::string_view text, size_t max) {
+    if (text.size() <= max) return std::string(text);
+    return std::string(text.substr(0, max)) + "...";
+}
+
+namespace {}  // namespace
 
 bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName,
                            std::vector<ScenarioCommand>& out, std::string& error) const {
@@ -58,7 +74,7 @@ bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName,
         for (std::string s; words >> s;) w.push_back(s);
         if (w.empty()) continue;
         auto fail = [&](const std::string& why) {
-            error = fileName + ":" + std::to_string(lineNo) + ": " + why + ": '" + raw + "'";
+            error = fileName + ":" + std::to_string(lineNo) + ": " + why + ": '" + ScenarioExcerpt(raw) + "'";
             return false;
         };
         auto want = [&](size_t n) { return w.size() == n + 1; };
@@ -73,7 +89,7 @@ bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName,
                 return fail("wait needs seconds");
             c.kind = Kind::Wait;
         } else if (cmd == "press" || cmd == "move") {
-            if (!want(2) || !ParseNumber(w[1], c.a) || !ParseNumber(w[2], c.b))
+            if (!want(2) || !ParseCoordinate(w[1], c.a) || !ParseCoordinate(w[2], c.b))
                 return fail(cmd + " needs a pixel X and Y");
             c.kind = cmd == "press" ? Kind::Press : Kind::Move;
         } else if (cmd == "release" || cmd == "pause" || cmd == "resume" || cmd == "quit" || cmd == "dump") {
@@ -100,11 +116,11 @@ bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName,
             c.kind = Kind::Goto;
             c.word = w[1];
         } else if (cmd == "teleport") {
-            if (!want(2) || !ParseNumber(w[1], c.a) || !ParseNumber(w[2], c.b))
+            if (!want(2) || !ParseCoordinate(w[1], c.a) || !ParseCoordinate(w[2], c.b))
                 return fail("teleport needs world X and Z");
             c.kind = Kind::Teleport;
         } else {
-            return fail("unknown command '" + cmd + "'");
+            return fail("unknown command '" + ScenarioExcerpt(cmd) + "'");
         }
         out.push_back(std::move(c));
     }
@@ -176,7 +192,9 @@ bool ScenarioRunner::Run(const std::vector<ScenarioCommand>& commands, const std
         }
         if (stopped_) return true;
         if (!why.empty()) {
-            error = fileName + ":" + std::to_string(c.line) + ": " + why + ": '" + c.text + "'";
+            // A host's reason may quote a name from the line: cut both.
+            error = fileName + ":" + std::to_string(c.line) + ": " + ScenarioExcerpt(why, 160) + ": '" +
+                    ScenarioExcerpt(c.text) + "'";
             return false;
         }
         if (engine_.application().quitRequested) {

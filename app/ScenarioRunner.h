@@ -19,6 +19,9 @@ namespace sp {
 
 class Engine;
 
+// At most `max` characters of `text`, with "..." when it was longer: for quoting a scenario in a message.
+std::string ScenarioExcerpt(std::string_view text, size_t max = 80);
+
 // What the game adds to the runner: named buttons, places, and its state.
 class ScenarioHost {
 public:

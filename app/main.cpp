@@ -1,6 +1,7 @@
 // sportpark: the game's executable. Parses the command line, builds the game,
 // then runs it headless (automation) or in a window.
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
@@ -20,11 +21,24 @@ namespace {
 
 constexpr const char* kVersion = "sportpark 0.1.0";
 
+// Reads a scenario file; on failure prints why and returns false. A folder opens
+// like an empty file, so only a regular file will do.
 bool ReadScenario(const std::string& path, std::string& text) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) {
+        const char* why = std::filesystem::is_directory(path, ec) ? "it is a folder"
+                          : std::filesystem::exists(path, ec)     ? "it is not a regular file"
+                                                                  : "there is no such file";
+        std::fprintf(stderr, "sportpark: cannot read scenario '%s': %s\n", path.c_str(), why);
+        return false;
+    }
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
     std::ostringstream all;
-    all << in.rdbuf();
+    if (in) all << in.rdbuf();
+    if (!in || in.bad()) {
+        std::fprintf(stderr, "sportpark: cannot read scenario '%s'\n", path.c_str());
+        return false;
+    }
     text = all.str();
     return true;
 }
@@ -51,7 +65,6 @@ int RunHeadless(sp::Game& game, const sp::Options& options) {
         // No scenario: a short run of the idle start screen, then a state dump.
         text = "wait 1\ndump\nquit\n";
     } else if (!ReadScenario(options.script, text)) {
-        std::fprintf(stderr, "sportpark: cannot read scenario '%s'\n", options.script.c_str());
         return 2;
     }
     std::vector<sp::ScenarioCommand> commands;
@@ -75,10 +88,7 @@ int RunWindowed(sp::Engine& engine, sp::ScenarioHost& host, const sp::Options& o
     frontEnd->Attach(engine);
     if (options.script.empty()) return frontEnd->RunInteractive(engine);
     std::string text;
-    if (!ReadScenario(options.script, text)) {
-        std::fprintf(stderr, "sportpark: cannot read scenario '%s'\n", options.script.c_str());
-        return 2;
-    }
+    if (!ReadScenario(options.script, text)) return 2;
     sp::ScenarioRunner runner(engine, host, options.dt, options.screenWidth, options.screenHeight);
     runner.afterFrame = [&] { return frontEnd->DrawAndPoll(engine); };
     std::vector<sp::ScenarioCommand> commands;

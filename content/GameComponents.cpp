@@ -57,7 +57,6 @@ void RegisterGameFlow(ComponentRegistry& r) {
         m.unStackSound = f.String("unStackSound", "unstack");
         m.shootSound = f.String("shootSound", "shoot");
         f.OptionalObjectRef("soundImage", m.soundImage);
-        f.Require(!m.levelPrefabList.empty(), "levelPrefabList", "at least one area template");
     });
     // Every area is numbered through the PlatformDisplay on its first child and bought
     // onward at its buy station.

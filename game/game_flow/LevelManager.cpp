@@ -1,5 +1,6 @@
 #include "game/game_flow/LevelManager.h"
 
+#include <algorithm>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +40,12 @@ void LevelManager::NumberArea(SceneObject& area, int number) {
     PlatformDisplay* record = PlatformDisplay::Of(area);
     assert(record && "An area template's first child must carry a PlatformDisplay");
     if (record) record->platformNumber = number;
+}
+
+bool LevelManager::InsideWorld(float x, float z) const {
+    // In floats throughout: a damaged level must not overflow an int here.
+    const float lastArea = kAreaSpacing * static_cast<float>(std::max(level, 0));
+    return std::abs(x) <= kWorldMargin && z >= -kWorldMargin && z <= lastArea + kWorldMargin;
 }
 
 SceneObject* LevelManager::BuildArea(int templateIndex, int number, float z) {

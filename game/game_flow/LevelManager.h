@@ -29,6 +29,7 @@ public:
     static constexpr float kPopScale = 1.25f;         // overshoot of a new area's pop-in
     static constexpr float kPopStepSeconds = 0.2f;    // each half of the pop-in
     static constexpr float kSoundGateSeconds = 0.1f;  // at most one sound effect per this, game-wide
+    static constexpr float kWorldMargin = 200.0f;     // units of ground around the row of areas
 
     // World.
     Ref<SceneObject> finishPlatform;                        // scene data; not read
@@ -64,6 +65,8 @@ public:
     void ResetCamera() {}
     void ResetInput();
     void CallNewArea();
+    // Whether a point lies on the ground: within kWorldMargin of the row of areas built so far.
+    bool InsideWorld(float x, float z) const;
 
     // Effects and sound.
     void CallParticle(const Transform& targetPoint, const std::vector<Ref<SceneObject>>& particleList,

@@ -32,10 +32,22 @@ TEST(CommandLineTest, AcceptsBothValueSpellings) {
 
 TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
     const std::vector<std::vector<const char*>> bad = {
-        {"--bogus"},        {"stray"},      {"--dt=0"},
-        {"--dt=1"},         {"--dt=abc"},   {"--screen=12"},
-        {"--screen=10x10"}, {"--seed=-1"},  {"--seed=99999999999"},
-        {"--script"},       {"--help=yes"},
+        {"--bogus"},
+        {"stray"},
+        {"--dt=0"},
+        {"--dt=1"},
+        {"--dt=abc"},
+        {"--screen=12"},
+        {"--screen=10x10"},
+        {"--seed=-1"},
+        {"--seed=99999999999"},
+        {"--script"},
+        {"--help=yes"},
+        {"--dt=1e-30"},
+        {"--dt=1e-12"},
+        {"--dt=0.00009"},
+        {"--dt=0.11"},
+        {"--headless", "--screenshot=a.png"},
     };
     for (const auto& args : bad) {
         Options o;
@@ -43,6 +55,16 @@ TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
         ASSERT_TRUE(error) << args[0];
         EXPECT_FALSE(error->empty());
     }
+}
+
+TEST(CommandLineTest, TakesStepsOnTheLimitsAndScreenshotsOnlyInTheWindow) {
+    for (const char* dt : {"--dt=0.0001", "--dt=0.1"}) {
+        Options o;
+        EXPECT_FALSE(Parse({"--headless", dt}, o)) << dt;
+    }
+    Options o;
+    EXPECT_FALSE(Parse({"--script=a.txt", "--screenshot=a.png"}, o));
+    EXPECT_EQ(o.screenshot, "a.png");
 }
 
 class ScenarioParseTest : public ::testing::Test {
@@ -64,8 +86,10 @@ TEST_F(ScenarioParseTest, AcceptsEveryCommand) {
 }
 
 TEST_F(ScenarioParseTest, ABadLineIsNamedByFileAndNumber) {
-    const char* cases[] = {"frames",    "frames -1",    "frames 1.5", "wait x",   "press 1", "key Tab",
-                           "goto zone", "goto zone -1", "teleport 1", "dump now", "jump 3",  "wait nan"};
+    const char* cases[] = {
+        "frames",  "frames -1", "frames 1.5",           "wait x",          "press 1",
+        "key Tab", "goto zone", "goto zone -1",         "teleport 1",      "dump now",
+        "jump 3",  "wait nan",  "teleport 1e308 1e308", "teleport 0 -2e6", "press 1e300 0"};
     for (const char* line : cases) {
         commands.clear();
         std::string text = std::string("frames 1\n") + line + "\n";
@@ -81,6 +105,21 @@ TEST_F(ScenarioParseTest, RunAdvancesTimeAndReportsHostRefusals) {
     EXPECT_EQ(engine.time().frameCount, 31u);
     EXPECT_NE(out.str().find("\"frame\":31"), std::string::npos) << out.str();
     EXPECT_EQ(error.rfind("s.txt:5: ", 0), 0u) << error;
+}
+
+// A message quotes at most 80 characters of the line, and of what the host says about it.
+TEST_F(ScenarioParseTest, MessagesQuoteAShortPartOfALongLine) {
+    const std::string longName(1 << 20, 'n');
+    EXPECT_FALSE(runner.Parse("frames 1\nkey " + longName + "\n", "s.txt", commands, error));
+    EXPECT_EQ(error, "s.txt:2: key needs a letter, Escape, Space, Up or Down: 'key " +
+                         longName.substr(0, 76) + "...'");
+    commands.clear();
+    ASSERT_TRUE(runner.Parse("tap " + longName + "\n", "s.txt", commands, error));
+    std::ostringstream out;
+    EXPECT_FALSE(runner.Run(commands, "s.txt", out, error));
+    EXPECT_LT(error.size(), 300u);
+    EXPECT_EQ(error.rfind("s.txt:1: no button is bound to 'nnn", 0), 0u) << error.substr(0, 100);
+    EXPECT_EQ(error.substr(error.size() - 4), "...'");
 }
 
 }  // namespace

@@ -45,11 +45,10 @@ TEST_F(GameBootTest, BadSceneDataExitsWithStatusTwoNamingFilePathAndExpectation)
                 "bad.json: /templates/Scene/components/0/gameType: expected");
     // A content rule, not a type error: checked in every build, not only where asserts are on.
     fs::path rule = dir / "rule.json";
-    std::ofstream(rule)
-        << R"({ "templates": { "Scene": { "components": [ { "type": "LevelManager", "levelPrefabList": [] } ] } } })";
-    EXPECT_EXIT(
-        Game::Boot(Options(rule.string())), ::testing::ExitedWithCode(2),
-        "rule.json: /templates/Scene/components/0/levelPrefabList: expected at least one area template");
+    std::ofstream(rule) << R"({ "templates": { "Scene": { "components": [
+               { "type": "LevelManager", "levelPrefabList": [], "particleCount": 1000000 } ] } } })";
+    EXPECT_EXIT(Game::Boot(Options(rule.string())), ::testing::ExitedWithCode(2),
+                "rule.json: /templates/Scene/components/0/particleCount: expected an integer from 0 to 256");
     fs::path noRoot = dir / "empty.json";
     std::ofstream(noRoot) << R"({ "templates": {} })";
     EXPECT_EXIT(Game::Boot(Options(noRoot.string())), ::testing::ExitedWithCode(2),

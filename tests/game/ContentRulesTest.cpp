@@ -80,8 +80,6 @@ std::vector<ContentEdit> Edits() {
          kLevels + "particleCount: expected an integer from 0 to 256, found 1000000 (from $effectPoolSize)"},
         {"NegativeEffectPool", "tuning.json", R"("effectPoolSize": 8)", R"("effectPoolSize": -1)",
          kLevels + "particleCount: expected an integer from 0 to 256, found -1 (from $effectPoolSize)"},
-        {"NoAreas", "main.json", R"(["#BasketballArea", "#FootballArea", "#BaseballArea", "#GolfArea"])",
-         "[]", kLevels + "levelPrefabList: expected at least one area template, found an array of 0"},
         // Stack counts against each other and against the slots on the player's back.
         {"ZeroStackCount", "tuning.json", R"("baseStackCount": 4)", R"("baseStackCount": 0)",
          kPlayer + "baseStackCount: expected an integer from 1 to 1000, found 0 (from $baseStackCount)"},

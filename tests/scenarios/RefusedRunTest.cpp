@@ -1,0 +1,91 @@
+// Runs of `sportpark` that must be refused: status 2 and one short message on
+// stderr saying what was wrong, before or instead of running anything.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RefusedRun {
+    const char* name;
+    std::string args;    // after the binary; SCRIPT and DIR stand for the run's files
+    std::string script;  // written to SCRIPT
+    std::string error;   // a part of stderr
+};
+void PrintTo(const RefusedRun& r, std::ostream* os) {
+    *os << r.name;
+}
+
+std::vector<RefusedRun> Runs() {
+    const std::string headless = "--headless --data-dir DIR/data --script SCRIPT";
+    return {
+        {"ScriptIsAFolder", "--headless --data-dir DIR/data --script DIR", "",
+         "cannot read scenario 'DIR': it is a folder"},
+        {"MissingScript", "--headless --data-dir DIR/data --script DIR/nope.txt", "",
+         "cannot read scenario 'DIR/nope.txt': there is no such file"},
+        {"TinyStep", headless + " --dt=1e-30", "wait 1\n", "--dt needs seconds from 0.0001 to 0.1"},
+        {"ScreenshotWithoutAWindow", headless + " --screenshot DIR/shot.png", "dump\n",
+         "--screenshot draws in the window and cannot be used with --headless"},
+        {"TeleportPastTheFloatRange", headless, "frames 1\nteleport 1e308 1e308\ngoto spawner 0\nquit\n",
+         "SCRIPT:2: teleport needs world X and Z: 'teleport 1e308 1e308'"},
+        {"TeleportOffTheGround", headless, "frames 1\ntap play\nteleport 5000 0\nquit\n",
+         "SCRIPT:3: that point is outside the world"},
+        {"HugeLine", headless, "frames 1\njump " + std::string(10 << 20, 'x') + "\n",
+         "SCRIPT:2: unknown command 'jump': 'jump " + std::string(75, 'x') + "...'"},
+        {"BadContentRule", "--headless --data-dir DIR/data --scene DIR/scene.json", "",
+         "scene.json: /templates/Scene/components/0/particleCount: expected an integer from 0 to 256, found "
+         "1000000"},
+    };
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+    for (size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size())
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+class RefusedRunTest : public ::testing::TestWithParam<RefusedRun> {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("sp-refused-" + std::to_string(::getpid()));
+    void SetUp() override { fs::create_directories(dir); }
+    void TearDown() override { fs::remove_all(dir); }
+};
+
+TEST_P(RefusedRunTest, ExitsWithStatusTwoAndAShortMessage) {
+    const RefusedRun& run = GetParam();
+    const std::string script = (dir / "s.txt").string();
+    std::ofstream(script, std::ios::binary) << run.script;
+    std::ofstream(dir / "scene.json") << R"({ "templates": { "Scene": { "components": [
+        { "type": "LevelManager", "levelPrefabList": [], "particleCount": 1000000 } ] } } })";
+    auto fill = [&](const std::string& text) {
+        return Replace(Replace(text, "SCRIPT", script), "DIR", dir.string());
+    };
+    // Only stderr comes back; stdout (the dumps) is dropped.
+    std::string command = std::string(SP_GAME_BINARY) + " " + fill(run.args) + " 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string err;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) err.append(buffer, n);
+    int status = pclose(pipe);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 2) << err;
+    EXPECT_NE(err.find(fill(run.error)), std::string::npos) << err;
+    EXPECT_LT(err.size(), 400u) << "one short message";
+    EXPECT_FALSE(fs::exists(dir / "shot.png"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Refused, RefusedRunTest, ::testing::ValuesIn(Runs()),
+                         [](const ::testing::TestParamInfo<RefusedRun>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
