@@ -145,26 +145,27 @@ void LevelManager::OnApplicationQuit() {
 // ---- Effects and sound ----
 
 void LevelManager::SpawnParticle() {
-    if (!puffParticleList.empty()) {
+    // Made at the first assembly and only reset at later ones, whichever templates exist:
+    // a missing template leaves its pool empty instead of making the other one grow.
+    if (poolsMade_) {
         for (auto& e : puffParticleList)
             if (e) e->SetActive(false);
         for (auto& e : moneyEffectList)
             if (e) e->SetActive(false);
         return;
     }
+    poolsMade_ = true;
+    FillPool(puffParticlePrefab, puffParticleList);
+    FillPool(moneyPrefab, moneyEffectList);
+}
+
+void LevelManager::FillPool(const Template* recipe, std::vector<Ref<SceneObject>>& pool) {
+    if (!recipe) return;  // no effect to show: every request for it is dropped
     for (int i = 0; i < particleCount; ++i) {
-        if (puffParticlePrefab) {
-            SceneObject* puff = scene().Instantiate(*puffParticlePrefab);
-            puff->SetActive(false);
-            scene().KeepAcrossLoads(puff);
-            puffParticleList.push_back(puff);
-        }
-        if (moneyPrefab) {
-            SceneObject* money = scene().Instantiate(*moneyPrefab);
-            money->SetActive(false);
-            scene().KeepAcrossLoads(money);
-            moneyEffectList.push_back(money);
-        }
+        SceneObject* effect = scene().Instantiate(*recipe);
+        effect->SetActive(false);
+        scene().KeepAcrossLoads(effect);
+        pool.push_back(effect);
     }
 }
 

@@ -84,13 +84,15 @@ private:
     Routine AreaOpenEffect(Ref<SceneObject> area);
     Routine SoundActivator();
     void SpawnParticle();
+    void FillPool(const Template* recipe, std::vector<Ref<SceneObject>>& pool);
     void SavePosition(const char* logLine);
     SceneObject* BuildArea(int templateIndex, int number, float z);
     static void NumberArea(SceneObject& area, int number);
 
-    int spawnerCount_ = 0;  // areas built since the last assembly began; numbers the next area
-    int soundIndex_ = 0;    // 1 = muted
-    bool sounded_ = false;  // the sound gate
+    int spawnerCount_ = 0;    // areas built since the last assembly began; numbers the next area
+    int soundIndex_ = 0;      // 1 = muted
+    bool sounded_ = false;    // the sound gate
+    bool poolsMade_ = false;  // the effect pools exist; later assemblies only reset them
     PlayedEffects played_;
 };
 

@@ -32,13 +32,14 @@ void PlayerDisplay::OnCreate() {
 void PlayerDisplay::Start() {
     trophyCount = engine().store().GetInt(keys::kTrophy);
     myMoney = engine().store().GetInt(keys::kMoney);
-    if (trophyParent) trophyParent->transform.SetParent(nullptr, true);
-    WriteText();
-    if (tutorialArrowFinder) {
-        if (LevelManager::instance)
-            LevelManager::instance->currentLevelObjectsList.push_back(tutorialArrowFinder);
-        tutorialArrowFinder->transform.SetParent(nullptr, true);
+    // The followers leave the player's tree to stand on their own but stay part of
+    // the world, so a rebuilt world takes them away with the player.
+    for (const Ref<SceneObject>& follower : {trophyParent, tutorialArrowFinder}) {
+        if (!follower) continue;
+        if (LevelManager::instance) LevelManager::instance->currentLevelObjectsList.push_back(follower);
+        follower->transform.SetParent(nullptr, true);
     }
+    WriteText();
     // The bat is held in the right hand, so it follows the swing: its template pose is the grip there.
     if (auto* rig = gameObject()->GetComponent<HumanoidRig>(); rig && rig->RightHand() && baseBallBat)
         baseBallBat->transform.SetParent(rig->RightHand(), false);

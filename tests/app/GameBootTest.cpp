@@ -32,8 +32,8 @@ TEST_F(GameBootTest, TheShippedContentBuildsTheFirstArea) {
     auto game = Game::Boot(Options());
     game->engine().Frame(1 / 60.0f);
     ASSERT_TRUE(game::LevelManager::instance);
-    EXPECT_EQ(game::LevelManager::instance->currentLevelObjectsList.size(), 3u)
-        << "an area, the player, its arrow";
+    EXPECT_EQ(game::LevelManager::instance->currentLevelObjectsList.size(), 4u)
+        << "an area, the player, its trophy label and its arrow";
     EXPECT_TRUE(fs::exists(ProgressPath((dir / "data").string())));
 }
 

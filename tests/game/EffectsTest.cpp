@@ -57,6 +57,27 @@ TEST_F(EffectsTest, ARebuiltWorldResetsThePoolsWithoutMakingNewOnes) {
     EXPECT_FALSE(first->activeSelf());
 }
 
+TEST_F(EffectsTest, AMissingTemplateLeavesItsPoolEmptyAndTheOtherAtItsSizeThroughRebuilds) {
+    for (bool puffMissing : {true, false}) {
+        GameFixture world;
+        world.Build(3, 3);
+        (puffMissing ? world.levelManager->puffParticlePrefab : world.levelManager->moneyPrefab) = nullptr;
+        world.Frames(1);
+        const size_t objects = world.engine.scene().ObjectCount();
+        for (int rebuild = 0; rebuild < 3; ++rebuild) {
+            world.levelManager->SetLevel();
+            world.Frames(1);
+        }
+        const auto& missing =
+            puffMissing ? world.levelManager->puffParticleList : world.levelManager->moneyEffectList;
+        const auto& present =
+            puffMissing ? world.levelManager->moneyEffectList : world.levelManager->puffParticleList;
+        EXPECT_TRUE(missing.empty()) << (puffMissing ? "puff" : "money") << " missing";
+        EXPECT_EQ(present.size(), 3u);
+        EXPECT_EQ(world.engine.scene().ObjectCount(), objects) << "a rebuild makes no effects";
+    }
+}
+
 TEST_F(EffectsTest, OneSoundAndOnePulsePerTenthOfASecond) {
     Build();
     Frames(1);

@@ -1,16 +1,23 @@
-// A small world built in code: the managers, area templates whose first child
-// carries the area record, and a player, for the game's unit tests.
+// The shipped game for the game's unit tests: the content's scene, loaded and
+// instantiated the way the app boots it, with the managers at hand. Whatever a
+// test changes (fewer area templates, a smaller pool, its own stations) it
+// writes itself, so every other value is the one that ships.
 #pragma once
 
-#include <memory>
+#include <gtest/gtest.h>
+
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
+#include "content/GameComponents.h"
 #include "engine/anim/AnimatorSystem.h"
 #include "engine/core/Engine.h"
+#include "engine/data/ComponentRegistry.h"
+#include "engine/data/EngineComponents.h"
+#include "engine/data/SceneData.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Rigidbody.h"
-#include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/RenderDataSystem.h"
 #include "engine/ui/UiImage.h"
@@ -21,66 +28,62 @@
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
 #include "game/platforms/PlatformDisplay.h"
+#include "game/platforms/PlatformTriggerSystem.h"
 #include "game/player/PlayerDisplay.h"
 
 namespace sp::game::testing {
 
 class GameFixture {
 public:
+    static constexpr int kShipped = -1;  // Build's "as the content says"
+
     GameFixture() {
         engine.AddSystem<PhysicsWorld>(engine);
         engine.AddSystem<UiSystem>(engine);
         engine.AddSystem<AnimatorSystem>(engine);
         engine.AddSystem<RenderDataSystem>(engine);
-        for (int i = 0; i < 3; ++i) {
-            areaTemplates.push_back(
-                Template{"Area" + std::to_string(i), true, [i](SceneObject& root) {
-                             SceneObject* record = root.scene().CreateObject("Platform", &root.transform);
-                             auto* p = record->AddComponent<PlatformDisplay>();
-                             p->ball = static_cast<SportKind>(i % 4);
-                             root.scene().CreateObject("Marker" + std::to_string(i), &root.transform);
-                         }});
-        }
-        playerTemplate = Template{"Player", true, [](SceneObject& root) {
-                                      root.tag = "Player";
-                                      root.AddComponent<PlayerDisplay>();
-                                  }};
-        effectTemplate = Template{"Effect", true, [](SceneObject&) {}};
     }
 
-    // The managers and screens; `level` pre-stored; Start runs on the first frame.
-    void Build(int areaTemplateCount = 3, int particleCount = 3) {
-        SceneObject* managers = engine.scene().CreateObject("Managers", nullptr, false);
-        SceneObject* gm = engine.scene().CreateObject("GameManager", &managers->transform);
-        gameManager = gm->AddComponent<GameManager>();
-        SceneObject* lm = engine.scene().CreateObject("LevelManager", &managers->transform);
-        levelManager = lm->AddComponent<LevelManager>();
-        for (int i = 0; i < areaTemplateCount; ++i)
-            levelManager->levelPrefabList.push_back(&areaTemplates[i]);
-        levelManager->playerPrefab = &playerTemplate;
-        levelManager->puffParticlePrefab = &effectTemplate;
-        levelManager->moneyPrefab = &effectTemplate;
-        levelManager->particleCount = particleCount;
-        SceneObject* ui = engine.scene().CreateObject("UI", &managers->transform);
-        canvas = ui->AddComponent<CanvasManager>();
-        auto screen = [&](const char* name, bool active) {
-            SceneObject* o = engine.scene().CreateObject(name, &ui->transform, active);
-            return Ref<SceneObject>(o);
-        };
-        canvas->mainMenuRect = screen("MainMenu", false);
-        canvas->tutorialRect = screen("Tutorial", true);
-        canvas->inGameRect = screen("HUD", true);
-        canvas->finishRect = screen("Finish", false);
-        canvas->nextLevelButton = screen("Next", false);
-        canvas->retryLevelButton = screen("Retry", false);
-        canvas->moneyText = engine.scene().CreateObject("MoneyText", &ui->transform)->AddComponent<UiText>();
-        canvas->trophyText =
-            engine.scene().CreateObject("TrophyText", &ui->transform)->AddComponent<UiText>();
-        canvas->finishInfoText =
-            engine.scene().CreateObject("FinishText", &ui->transform)->AddComponent<UiText>();
-        soundImage = engine.scene().CreateObject("Sound", &ui->transform)->AddComponent<UiImage>();
-        levelManager->soundImage = soundImage;
-        managers->SetActive(true);
+    // The content/ scene files, loaded once per test program.
+    static const SceneData& Content() {
+        static const LoadResult loaded = [] {
+            static ComponentRegistry registry;
+            RegisterEngineComponents(registry);
+            RegisterGameComponents(registry);
+            return SceneData::LoadFile(std::string(SP_CONTENT_DIR) + "/main.json", registry);
+        }();
+        if (!loaded.ok) ADD_FAILURE() << "the shipped content does not load: " << loaded.error;
+        return *loaded.data;
+    }
+    static const Template& ContentTemplate(std::string_view name) {
+        const Template* t = Content().Find(name);
+        if (!t) ADD_FAILURE() << "the shipped content has no template " << name;
+        return *t;
+    }
+    // A tuning value of the content's "values" as a number.
+    static float Tuned(std::string_view name) {
+        const nlohmann::json* value = Content().FindValue(name);
+        if (!value || !value->is_number()) {
+            ADD_FAILURE() << "the shipped content has no number " << name;
+            return 0;
+        }
+        return value->get<float>();
+    }
+
+    // The shipped scene, with `level` pre-stored; the managers have been created and
+    // start (building the world) on the first frame. A count other than kShipped
+    // keeps only the first area templates, or resizes the effect pools.
+    void Build(int areaTemplateCount = kShipped, int particleCount = kShipped) {
+        engine.scene().Instantiate(ContentTemplate("Scene"));
+        gameManager = GameManager::instance;
+        levelManager = LevelManager::instance;
+        canvas = CanvasManager::instance;
+        ASSERT_TRUE(gameManager && levelManager && canvas);
+        shippedAreaTemplates = levelManager->levelPrefabList;
+        if (areaTemplateCount != kShipped)
+            levelManager->levelPrefabList.resize(static_cast<size_t>(areaTemplateCount));
+        if (particleCount != kShipped) levelManager->particleCount = particleCount;
+        soundImage = levelManager->soundImage.get();
     }
 
     void Frames(int n, float dt = 1 / 60.0f) {
@@ -91,33 +94,31 @@ public:
     std::vector<SceneObject*> Areas() const {
         std::vector<SceneObject*> out;
         for (const auto& o : levelManager->currentLevelObjectsList)
-            if (o && o->transform.ChildCount() > 0 &&
-                o->transform.GetChild(0)->gameObject()->GetComponent<PlatformDisplay>())
-                out.push_back(o.get());
+            if (o && PlatformDisplay::Of(*o)) out.push_back(o.get());
         return out;
     }
-    static PlatformDisplay* Record(SceneObject* area) {
-        return area->transform.GetChild(0)->gameObject()->GetComponent<PlatformDisplay>();
-    }
-    // Which template an area came from: its marker child's digit.
-    static int TemplateOf(SceneObject* area) {
-        return area->transform.GetChild(1)->gameObject()->name.back() - '0';
+    static PlatformDisplay* Record(SceneObject* area) { return PlatformDisplay::Of(*area); }
+    // Which of the shipped area templates an area came from.
+    int TemplateOf(const SceneObject* area) const {
+        for (size_t i = 0; i < shippedAreaTemplates.size(); ++i)
+            if (shippedAreaTemplates[i]->name == area->name) return static_cast<int>(i);
+        return -1;
     }
 
-    // A ball as the ball templates build it: tagged, the four sport models as children 0 to 3, a pickup
-    // trigger, a landing sphere (off until the flight ends) and a kinematic body.
-    static Template BallTemplate(SportKind sport = SportKind::Basketball) {
-        return Template{"Ball", true, [sport](SceneObject& root) {
-                            root.tag = "Basketball";
-                            for (const char* mesh : {"basketball", "football", "baseball", "golfball"}) {
-                                SceneObject* model = root.scene().CreateObject(mesh, &root.transform, false);
-                                model->AddComponent<MeshRenderer>()->mesh = mesh;
-                            }
-                            root.AddComponent<SphereCollider>()->isTrigger = true;
-                            root.AddComponent<SphereCollider>()->SetEnabled(false);
-                            root.AddComponent<Rigidbody>()->SetKinematic(true);
-                            root.AddComponent<BallDisplay>()->ball = sport;
-                        }};
+    // The first station of a kind at or below `root`, inactive ones included.
+    static PlatformTriggerSystem* StationOf(SceneObject* root, TriggerType type) {
+        auto* s = root->GetComponent<PlatformTriggerSystem>();
+        if (s && s->triggerType == type) return s;
+        for (int i = 0; i < root->transform.ChildCount(); ++i)
+            if (auto* below = StationOf(root->transform.GetChild(i)->gameObject(), type)) return below;
+        return nullptr;
+    }
+
+    // The shipped ball of a sport.
+    static const Template& BallTemplate(SportKind sport = SportKind::Basketball) {
+        static constexpr PerSport<std::string_view> kNames{
+            {"Basketball", "Football", "Baseball", "GolfBall"}};
+        return ContentTemplate(kNames[sport]);
     }
 
     PlayerDisplay* Player() const {
@@ -125,8 +126,7 @@ public:
     }
 
     Engine engine;
-    std::vector<Template> areaTemplates;
-    Template playerTemplate, effectTemplate;
+    std::vector<const Template*> shippedAreaTemplates;
     GameManager* gameManager = nullptr;
     LevelManager* levelManager = nullptr;
     CanvasManager* canvas = nullptr;

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
 #include "engine/services/Haptics.h"
 #include "game/game_flow/SaveKeys.h"
 #include "game/platforms/BallThrowerDisplay.h"
@@ -25,8 +24,9 @@ protected:
         Steps(1);
         record = Record(Areas()[2]);
         player = Player();
-        player->gameObject()->AddComponent<CapsuleCollider>();
         player->transform().SetPosition({50, 0, 50});
+        // Four slots of its own instead of the template's.
+        player->ballPositionList.clear();
         for (int i = 0; i < 4; ++i) {
             SceneObject* slot = engine.scene().CreateObject("Slot", &player->transform(), false);
             slot->transform.SetLocalPosition({0, 1.0f + 0.3f * i, -0.5f});

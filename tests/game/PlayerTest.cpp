@@ -16,7 +16,6 @@ protected:
         Frames(1);
         player = Player();
         ASSERT_TRUE(player);
-        player->movementSpeed = 6;
     }
     PlayerDisplay* player = nullptr;
 };

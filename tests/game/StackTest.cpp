@@ -16,17 +16,6 @@ namespace {
 class StackTest : public ::testing::Test, public GameFixture {
 protected:
     void SetUp() override {
-        for (int sport = 0; sport < 4; ++sport)
-            balls.push_back(
-                Template{"Ball", true, [sport](SceneObject& root) {
-                             root.tag = "Basketball";
-                             for (const char* mesh : {"basketball", "football", "baseball", "golfball"}) {
-                                 SceneObject* model = root.scene().CreateObject(mesh, &root.transform, false);
-                                 model->AddComponent<MeshRenderer>()->mesh = mesh;
-                             }
-                             root.AddComponent<Rigidbody>()->SetKinematic(true);
-                             root.AddComponent<BallDisplay>()->ball = static_cast<SportKind>(sport);
-                         }});
         Build();
         Frames(1);
         player = Player();
@@ -34,7 +23,9 @@ protected:
         player->maxBallStackCount = 3;
         player->stackCapacity[SportKind::Basketball] = 4;
         player->stackCapacity[SportKind::Football] = 5;
-        // Slots out of height order, so list order and height order differ.
+        // Its own slots instead of the template's, out of height order, so list order and
+        // height order differ.
+        player->ballPositionList.clear();
         for (float height : {3.0f, 1.0f, 4.0f, 2.0f, 6.0f, 5.0f}) {
             SceneObject* slot = engine.scene().CreateObject("Slot", &player->transform(), false);
             slot->transform.SetLocalPosition({0, height, 0});
@@ -47,12 +38,12 @@ protected:
 
     // A ball of `sport` waiting at the spawner, listed there.
     BallDisplay* Ball(SportKind sport) {
-        SceneObject* o = engine.scene().Instantiate(balls[static_cast<size_t>(sport)]);
+        SceneObject* o = engine.scene().Instantiate(BallTemplate(sport));
         auto* b = o->GetComponent<BallDisplay>();
         b->_player = player;
         b->_myPlatform = spawner;
         b->spawnerBall = true;
-        b->sourceTemplate = &balls[static_cast<size_t>(sport)];
+        b->sourceTemplate = &BallTemplate(sport);
         spawner->myBallList.push_back(o);
         return b;
     }
@@ -75,7 +66,6 @@ protected:
         return false;
     }
 
-    std::vector<Template> balls;
     PlayerDisplay* player = nullptr;
     PlatformTriggerSystem* spawner = nullptr;
 };

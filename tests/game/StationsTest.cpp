@@ -6,7 +6,6 @@
 #include <climits>
 
 #include "engine/physics/BoxCollider.h"
-#include "engine/physics/CapsuleCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
@@ -22,14 +21,13 @@ namespace {
 
 class StationsTest : public ::testing::Test, public GameFixture {
 protected:
-    // The managers, the world, a started game and a player with a solid body, away from everything.
+    // The managers, the world, a started game and the player away from everything.
     void Start(int level = 0) {
         engine.store().SetInt(keys::kLevel, level);
         Build();
         Frames(1);
         player = Player();
         ASSERT_TRUE(player);
-        player->gameObject()->AddComponent<CapsuleCollider>();
         player->transform().SetPosition({50, 0, 50});
         gameManager->StartGame();
     }
@@ -51,7 +49,7 @@ protected:
     void Leave() { player->transform().SetPosition({50, 0, 50}); }
     void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
 
-    Template ballTemplate = BallTemplate();
+    const Template& ballTemplate = BallTemplate();
     PlayerDisplay* player = nullptr;
 };
 
@@ -292,8 +290,9 @@ TEST_F(StationsTest, ABoughtDelayIsRestoredAndRaisedToTheFloor) {
 
 TEST_F(StationsTest, ALandedBallIsFreedAndDroppedFromEveryList) {
     Start();
-    auto* spawner = MakeSpawner(*this, AddStation(TriggerType::BallSpawner, -5), ballTemplate, 1, 0.5f);
-    Seconds(2.2f);
+    PlatformTriggerSystem* spawner = StationOf(Areas()[0], TriggerType::BallSpawner);
+    ASSERT_TRUE(spawner);
+    for (int frame = 0; frame < 600 && spawner->myBallList.empty(); ++frame) Frames(1);
     ASSERT_EQ(spawner->myBallList.size(), 1u);
     Ref<SceneObject> ball = spawner->myBallList[0];
     spawner->gameObject()->SetActive(false);  // no refill of the slot it leaves

@@ -36,7 +36,7 @@ TEST_F(WorldTest, FreshInstallBuildsOneAreaAndThePlayerAtTheOrigin) {
 
 TEST_F(WorldTest, SavedLevelBuildsEveryAreaInARowCyclingTheTemplates) {
     engine.store().SetInt("Level", 5);
-    Build();
+    Build(3);
     Frames(1);
     auto areas = Areas();
     ASSERT_EQ(areas.size(), 6u);
@@ -50,7 +50,7 @@ TEST_F(WorldTest, SavedLevelBuildsEveryAreaInARowCyclingTheTemplates) {
 
 TEST_F(WorldTest, BuyingAnAreaRaisesTheLevelAndPopsTheNextAreaIn) {
     engine.store().SetInt("Level", 5);
-    Build();
+    Build(3);
     Frames(1);
     levelManager->IncreaseLevel();
     levelManager->CallNewArea();
@@ -168,6 +168,27 @@ TEST_F(WorldTest, ASecondLevelManagerGoesWithoutBuildingASecondWorld) {
     EXPECT_EQ(LevelManager::instance, levelManager);
     EXPECT_EQ(CountWith<PlatformDisplay>(engine.scene()), areas);
     EXPECT_EQ(CountWith<PlayerDisplay>(engine.scene()), players);
+}
+
+TEST_F(WorldTest, EveryRebuildTakesThePlayersFollowersAwayWithTheOldWorld) {
+    Build();
+    Frames(1);
+    size_t objects = engine.scene().ObjectCount();
+    // Retry, retry, next (one area more), retry.
+    for (bool next : {false, false, true, false}) {
+        Ref<SceneObject> trophy = Player()->trophyParent, arrow = Player()->tutorialArrowFinder;
+        ASSERT_TRUE(trophy && arrow);
+        ASSERT_EQ(trophy->transform.Parent(), nullptr) << "the followers stand on their own";
+        if (next)
+            canvas->NextLevel();
+        else
+            canvas->RestartGame();
+        Frames(1);
+        EXPECT_FALSE(trophy) << (next ? "next" : "retry");
+        EXPECT_FALSE(arrow);
+        if (next) objects = engine.scene().ObjectCount();
+        EXPECT_EQ(engine.scene().ObjectCount(), objects) << "a rebuild leaves nothing behind";
+    }
 }
 
 }  // namespace
