@@ -36,6 +36,7 @@ constexpr Range kStackCount = Range::From(1, 1000);
 constexpr Range kPrice = Range::From(1, 1000000000);
 constexpr Range kDelay = Range::Above(0, 3600);  // seconds
 constexpr Range kSpeed = Range::Above(0, 1000);  // units per second
+constexpr size_t kThrowerSlots = 64;             // a pitching machine's ball slots
 
 // The spawner's ball template of each sport.
 constexpr PerSport<std::string_view> kBallPrefabKeys{
@@ -198,9 +199,24 @@ void RegisterPlatforms(ComponentRegistry& r) {
     });
     r.Register<BallThrowerDisplay>("BallThrowerDisplay", [](BallThrowerDisplay& t, FieldReader& f) {
         f.ObjectRefArray("myBallList", t.myBallList);
+        f.Require(!t.myBallList.empty() && t.myBallList.size() <= kThrowerSlots, "myBallList",
+                  "1 to " + std::to_string(kThrowerSlots) + " ball slots");
         f.ObjectRef("ballShootPoint", t.ballShootPoint);
         f.ObjectRef("ballStackPoint", t.ballStackPoint);
         f.OptionalObjectRef("playerShootPos", t.playerShootPos);
+    });
+    // Baseballs lead nowhere without the machine: its zones take them and it pitches them.
+    r.AddRule<LevelManager>([](const LevelManager& m, ContentCheck& check) {
+        for (size_t i = 0; i < m.levelPrefabList.size(); ++i) {
+            ContentCheck::Tree area = check.TreeOf(*m.levelPrefabList[i]);
+            const PlatformDisplay* record = area.OnChild<PlatformDisplay>(0);
+            if (record && record->ball == SportKind::Baseball && area.All<BallThrowerDisplay>().empty()) {
+                check.Fail(
+                    "levelPrefabList", i,
+                    "expected a baseball area template with its pitching machine (a BallThrowerDisplay)");
+                return;
+            }
+        }
     });
 }
 

@@ -110,6 +110,16 @@ std::vector<ContentEdit> Edits() {
          "content/stations.json: /templates/SpawnerStation/components/1/basketBallPrefab: expected a ball "
          "template with a BallDisplay on its root and its 4 sport "
          "models as its first children"},
+        {"MachineWithoutSlots", "areas.json",
+         R"("myBallList": ["@Platform/PitchingMachine/Body/Slots/Slot0", "@Platform/PitchingMachine/Body/Slots/Slot1",
+                                 "@Platform/PitchingMachine/Body/Slots/Slot2", "@Platform/PitchingMachine/Body/Slots/Slot3",
+                                 "@Platform/PitchingMachine/Body/Slots/Slot4"],)",
+         R"("myBallList": [],)",
+         "content/areas.json: /templates/BaseballArea/children/0/children/19/components/0/myBallList: "
+         "expected 1 to 64 ball slots, found an array of 0"},
+        {"BaseballAreaWithoutItsMachine", "areas.json", R"("ball": "golf")", R"("ball": "baseball")",
+         kLevels + "levelPrefabList/3: expected a baseball area template with its pitching machine (a "
+                   "BallThrowerDisplay)"},
         {"UseOfAMissingTemplate", "areas.json", R"("use": "#BuyStation")", R"("use": "#BuyStaton")",
          "content/areas.json: /templates/BasketballArea/children/0/children/9/use: no template "
          "\"BuyStaton\""},
