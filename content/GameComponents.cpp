@@ -127,7 +127,7 @@ void RegisterPlayer(ComponentRegistry& r) {
         p.shootDelay = f.Float("shootDelay", p.shootDelay, Range::From(0, 60));
         f.OptionalObjectRef("ballHandPos", p.ballHandPos);
         f.OptionalObjectRef("footPos", p.footPos);
-        p.ikOnFootBall = f.Bool("ikOnFootBall", false);
+        p.shot.ikOnFootBall = f.Bool("ikOnFootBall", false);
         f.OptionalObjectRef("hand01", p.hand01);
         f.OptionalObjectRef("hand02", p.hand02);
         f.OptionalObjectRef("ballPosForGolf", p.ballPosForGolf);

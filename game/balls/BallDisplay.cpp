@@ -24,6 +24,33 @@ void DropEntry(std::vector<Ref<SceneObject>>& list, const SceneObject* object) {
     std::erase_if(list, [object](const Ref<SceneObject>& e) { return !e || e.get() == object; });
 }
 
+// One flight per sport: where the first leg ends and how long it takes (a jump when jumpPower is
+// above 0), the batted second leg of a pitched ball, and how long the landed ball stays.
+struct FlightPlan {
+    bool firstLegToAreaTarget = false;  // else to the sender's target
+    float firstLegSeconds = 0;
+    float jumpPower = 0;         // units of arc height
+    float battedLegSeconds = 0;  // above 0: from the bat (the sender's target) on to the area's target
+    float closeMinSeconds = 0;   // landed to gone, drawn uniformly
+    float closeMaxSeconds = 0;
+};
+
+constexpr PerSport<FlightPlan> kFlights = [] {
+    using B = BallDisplay;
+    PerSport<FlightPlan> f;
+    f[SportKind::Basketball] = {.firstLegToAreaTarget = true,
+                                .firstLegSeconds = B::kBasketFlightSeconds,
+                                .jumpPower = B::kBasketJumpPower,
+                                .closeMinSeconds = 2,
+                                .closeMaxSeconds = 4};
+    f[SportKind::Football] = {
+        .firstLegSeconds = B::kFootballFlightSeconds, .closeMinSeconds = 1, .closeMaxSeconds = 1.25f};
+    f[SportKind::Baseball] = {.firstLegSeconds = B::kBaseballToBatSeconds,
+                              .battedLegSeconds = B::kBaseballToTargetSeconds};
+    f[SportKind::Golf] = {.firstLegSeconds = B::kGolfRollSeconds};
+    return f;
+}();
+
 }  // namespace
 
 void BallDisplay::OnCreate() {
@@ -133,54 +160,40 @@ void BallDisplay::CollectEffect(Carrier carrier) {
     if (spawnerBall && _myPlatform) DropEntry(_myPlatform->myBallList, gameObject());
 }
 
-Routine BallDisplay::SendBall(Ref<PlatformDisplay> platform, Ref<SceneObject> targetShootPos) {
+Tween BallDisplay::Leg(const SceneObject& end, float seconds, float jumpPower) {
+    // The end is read as the leg starts.
+    Transform& t = transform();
+    const glm::vec3 to = end.transform.Position();
+    Tween leg = jumpPower > 0 ? tweens().Jump(t, to, jumpPower, 1, seconds) : tweens().Move(t, to, seconds);
+    leg.SetEase(Ease::Linear);
+    return leg;
+}
+
+Routine BallDisplay::Fly(Ref<PlatformDisplay> platform, Ref<SceneObject> targetShootPos) {
     // This runs as the sender's routine: the ball may be destroyed while it waits.
     Ref<BallDisplay> self = this;
+    const FlightPlan& plan = kFlights[ball];
     BeforeShoot();
-    Tweens& tw = tweens();
-    Transform& t = transform();
-    switch (ball) {
-        case SportKind::Basketball:
-            if (!platform || !platform->targetPoint) break;
-            co_await Until(tw.Jump(t, platform->targetPoint->transform.Position(), kBasketJumpPower, 1,
-                                   kBasketFlightSeconds)
-                               .SetEase(Ease::Linear));
-            break;
-        case SportKind::Football:
-            if (!targetShootPos) break;
-            co_await Until(tw.Move(t, targetShootPos->transform.Position(), kFootballFlightSeconds)
-                               .SetEase(Ease::Linear));
-            break;
-        case SportKind::Baseball:
-            if (!targetShootPos) break;
-            co_await Until(tw.Move(t, targetShootPos->transform.Position(), kBaseballToBatSeconds)
-                               .SetEase(Ease::Linear));
-            if (!self) co_return;
+    SceneObject* areaTarget = platform ? platform->targetPoint.get() : nullptr;
+
+    // First leg, to the area's target or to the sender's.
+    if (SceneObject* end = plan.firstLegToAreaTarget ? areaTarget : targetShootPos.get()) {
+        co_await Until(Leg(*end, plan.firstLegSeconds, plan.jumpPower));
+        if (!self) co_return;
+        // Batted leg: the hit makes the player's shoot cue, then the ball goes on to the area's target.
+        if (plan.battedLegSeconds > 0) {
             if (playerBall && LevelManager::instance)
                 StartRoutine(LevelManager::instance->CallSound(Sound::Shoot));
-            if (!platform || !platform->targetPoint) break;
-            co_await Until(tw.Move(t, platform->targetPoint->transform.Position(), kBaseballToTargetSeconds)
-                               .SetEase(Ease::Linear));
-            break;
-        case SportKind::Golf:
-            if (!targetShootPos) break;
-            co_await Until(
-                tw.Move(t, targetShootPos->transform.Position(), kGolfRollSeconds).SetEase(Ease::Linear));
-            break;
+            if (platform && platform->targetPoint) {
+                co_await Until(Leg(*platform->targetPoint, plan.battedLegSeconds, 0));
+                if (!self) co_return;
+            }
+        }
     }
-    if (!self) co_return;
+
+    // Landing, then the wait before it vanishes.
     AfterShoot();
-    switch (ball) {
-        case SportKind::Basketball:
-            StartRoutine(WaitClose(2, 4));
-            break;
-        case SportKind::Football:
-            StartRoutine(WaitClose(1, 1.25f));
-            break;
-        default:
-            StartRoutine(WaitClose(0, 0));
-            break;
-    }
+    StartRoutine(WaitClose(plan.closeMinSeconds, plan.closeMaxSeconds));
 }
 
 void BallDisplay::BeforeShoot() {
@@ -189,7 +202,8 @@ void BallDisplay::BeforeShoot() {
     collected = true;
     transform().SetParent(nullptr, true);
     if (_rigidBody) _rigidBody->SetKinematic(true);
-    if (ball != SportKind::Baseball && playerBall && LevelManager::instance)
+    // A batted ball makes its cue at the bat instead.
+    if (kFlights[ball].battedLegSeconds <= 0 && playerBall && LevelManager::instance)
         StartRoutine(LevelManager::instance->CallSound(Sound::Shoot));
 }
 
@@ -208,6 +222,7 @@ void BallDisplay::AfterShoot() {
         p.trophyCount = SaturatingAdd(p.trophyCount, 1);
         if (p.trophyText) p.StartRoutine(p.ShakeEffect(p.trophyText->gameObject()));
         p.WriteText();
+        p.SaveCounters();
     }
     if (LevelManager::instance)
         LevelManager::instance->CallParticle(transform(), LevelManager::instance->moneyEffectList, false);

@@ -58,10 +58,12 @@ public:
     void CollectEffect(Carrier carrier);
     // The flight, run as a routine of the sender; its first step detaches the ball.
     // `targetShootPos` is the end of a football or golf flight and may be absent for basketball.
-    Routine SendBall(Ref<PlatformDisplay> platform, Ref<SceneObject> targetShootPos);
+    Routine Fly(Ref<PlatformDisplay> platform, Ref<SceneObject> targetShootPos);
 
 private:
     void ChangeLayer();
+    // One leg of a flight to `end`: linear, a single jump when `jumpPower` is above 0.
+    Tween Leg(const SceneObject& end, float seconds, float jumpPower);
     void BeforeShoot();
     void AfterShoot();
     Routine WaitClose(float minDelay, float maxDelay);

@@ -106,13 +106,8 @@ void LevelManager::ResetInput() {
 void LevelManager::CallNewArea() {
     if (levelPrefabList.empty()) return;
     const int n = static_cast<int>(levelPrefabList.size());
-    const Template& recipe = *levelPrefabList[static_cast<size_t>(level % n)];
-    SceneObject* area = scene().Instantiate(recipe);
-    currentLevelObjectsList.push_back(area);
-    NumberArea(*area, spawnerCount_);
-    area->transform.SetPosition({0, 0, kAreaSpacing * static_cast<float>(level)});
+    SceneObject* area = BuildArea(level % n, spawnerCount_, kAreaSpacing * static_cast<float>(level));
     StartRoutine(AreaOpenEffect(area));
-    area->SetActive(true);
     ++spawnerCount_;
 }
 

@@ -63,7 +63,7 @@ bool BallThrowerDisplay::ThrowBall(Ref<SceneObject> throwBallPos) {
     t.SetLocalScale(t.LocalScale() * kPitchScale);
     ballObject->SetActive(true);
     // The flight's first step detaches the ball at its world size, so hiding the slot leaves it shown.
-    StartRoutine(ball->SendBall(_platform, throwBallPos));
+    StartRoutine(ball->Fly(_platform, throwBallPos));
     slot->SetActive(false);
     return true;
 }

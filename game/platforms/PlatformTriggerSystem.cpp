@@ -165,6 +165,7 @@ void PlatformTriggerSystem::Exchange() {
         pile->SetActive(true);
     }
     p.WriteText();
+    p.SaveCounters();
 }
 
 // ---- Buy area ----
@@ -210,6 +211,7 @@ Routine PlatformTriggerSystem::TakeMoney() {
         if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Unstack));
         engine().store().SetInt(keys::Numbered(keys::kTakedMoney, number), takedMoney);
         p.WriteText();
+        p.SaveCounters();
         PriceText();
         co_await Seconds(kPayStepSeconds);
     }

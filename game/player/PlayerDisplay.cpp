@@ -39,7 +39,9 @@ void PlayerDisplay::Start() {
         if (LevelManager::instance) LevelManager::instance->currentLevelObjectsList.push_back(follower);
         follower->transform.SetParent(nullptr, true);
     }
+    // Shown and stored at once, so a fresh store holds both counters from the start.
     WriteText();
+    SaveCounters();
     // The bat is held in the right hand, so it follows the swing: its template pose is the grip there.
     if (auto* rig = gameObject()->GetComponent<HumanoidRig>(); rig && rig->RightHand() && baseBallBat)
         baseBallBat->transform.SetParent(rig->RightHand(), false);
@@ -64,10 +66,12 @@ void PlayerDisplay::Update() {
     if (input().KeyDown(Key::M)) {
         myMoney = SaturatingAdd(myMoney, 100);
         WriteText();
+        SaveCounters();
     }
     if (input().KeyDown(Key::T)) {
         trophyCount = SaturatingAdd(trophyCount, 100);
         WriteText();
+        SaveCounters();
     }
 }
 
@@ -98,13 +102,13 @@ void PlayerDisplay::FingerDrag() {
 }
 
 void PlayerDisplay::Run() {
-    if (shooting || run || inBallShootArea) return;
+    if (shot.shooting || run || inBallShootArea) return;
     run = true;
     if (_animator) _animator->SetTrigger("Run");
 }
 
 void PlayerDisplay::Idle() {
-    if (shooting || !run || inBallShootArea) return;
+    if (shot.shooting || !run || inBallShootArea) return;
     run = false;
     speedStabilazier = 0;
     if (_animator) _animator->SetTrigger("Idle");
@@ -116,6 +120,9 @@ void PlayerDisplay::WriteText() {
         if (canvas->trophyText) canvas->trophyText->text = std::to_string(trophyCount);
     }
     if (trophyText) trophyText->text = std::to_string(trophyCount);
+}
+
+void PlayerDisplay::SaveCounters() {
     engine().store().SetInt(keys::kMoney, myMoney);
     engine().store().SetInt(keys::kTrophy, trophyCount);
 }
@@ -158,12 +165,12 @@ void PlayerDisplay::OnTriggerExit(Collider& other) {
     // Leaving a zone lets the shot or pitch under way finish; its routine stops at its next test.
     SceneObject* o = other.gameObject();
     if (o->CompareTag("SportArea")) {
-        HideShotProps();
-        shooting = inArea = ikOn = ikOnFootBall = run = false;
+        StopShooting();
+        run = false;
     }
-    if (o->CompareTag("BallThrower")) inThrower = shooting = run = inBallShootArea = false;
+    if (o->CompareTag("BallThrower")) inThrower = shot.shooting = run = inBallShootArea = false;
     if (o->CompareTag("CallBall")) {
-        shooting = run = inBallShootArea = false;
+        shot.shooting = run = inBallShootArea = false;
         HideBat();
         Run();  // with every flag clear this fires "Run"
     }
@@ -219,96 +226,132 @@ void PlayerDisplay::EmptyBallFiller() {
 
 // ---- Shooting ----
 
+namespace {
+
+// The flight's end the sender names: none (a basketball jumps to the area's target by itself),
+// the goal's aim point nearest the player (faced before the kick), or the area's target.
+enum class Aim { None, NearestGoalPoint, AreaTarget };
+
+// How the player shoots one sport. A body shot fires its animation trigger and winds up for a
+// fixed time; the hand throw (no trigger) winds up by moving the IK hand through two poses.
+struct ShotStyle {
+    Ref<SceneObject> PlayerDisplay::*holdPoint = nullptr;  // shown in the wind-up; the ball leaves it
+    Ref<SceneObject> PlayerDisplay::*tool = nullptr;       // shown from the start of each step
+    const char* trigger = nullptr;                         // the body shot's animation trigger
+    float windUpSeconds = 0;                               // body shot: trigger to launch
+    float followSeconds = 0;                               // launch to the next selection ...
+    bool followAddsShootDelay = false;                     // ... plus shootDelay
+    Aim aim = Aim::None;
+    bool idleOnMismatch = false;  // giving up on a ball of another sport also idles
+};
+
+// Baseballs are never shot from a zone (they go to the pitching machine): no hold point.
+constexpr PerSport<ShotStyle> kShotStyles = [] {
+    using P = PlayerDisplay;
+    PerSport<ShotStyle> t;
+    t[SportKind::Basketball] = {.holdPoint = &P::ballHandPos,
+                                .followSeconds = -P::kThrowAllowanceSeconds,
+                                .followAddsShootDelay = true};
+    t[SportKind::Football] = {.holdPoint = &P::ballPosForFootball,
+                              .trigger = "Football",
+                              .windUpSeconds = P::kKickWindUpSeconds,
+                              .followSeconds = -P::kKickWindUpSeconds,
+                              .followAddsShootDelay = true,
+                              .aim = Aim::NearestGoalPoint};
+    t[SportKind::Golf] = {.holdPoint = &P::ballPosForGolf,
+                          .tool = &P::golfStick,
+                          .trigger = "Golf",
+                          .windUpSeconds = P::kGolfWindUpSeconds,
+                          .followSeconds = P::kGolfFollowSeconds,
+                          .aim = Aim::AreaTarget,
+                          .idleOnMismatch = true};
+    return t;
+}();
+
+void SetShown(const Ref<SceneObject>& object, bool shown) {
+    if (object) object->SetActive(shown);
+}
+
+}  // namespace
+
 void PlayerDisplay::HideShotProps() {
     for (SceneObject* prop : {ballPosForGolf.get(), ballPosForFootball.get(), golfStick.get()})
         if (prop) prop->SetActive(false);
 }
 
-void PlayerDisplay::ExitShoot() {
+void PlayerDisplay::StopShooting() {
     HideShotProps();
-    inArea = ikOn = ikOnFootBall = shooting = false;
+    shot = {};
+}
+
+void PlayerDisplay::ExitShoot() {
+    StopShooting();
     BallIndexChecker();
+}
+
+void PlayerDisplay::AimAtNearestGoalPoint() {
+    // Turning on the spot only: the player keeps its own height.
+    const glm::vec3 here = transform().Position();
+    footballShootTarget = nullptr;
+    float best = 0;
+    for (const auto& point : _platform->targetPointList) {
+        if (!point) continue;
+        float d = glm::distance(point->transform.Position(), here);
+        if (!footballShootTarget || d < best) {
+            footballShootTarget = point;
+            best = d;
+        }
+    }
+    if (footballShootTarget) {
+        glm::vec3 aim = footballShootTarget->transform.Position();
+        transform().LookAt({aim.x, here.y, aim.z});
+    }
 }
 
 Routine PlayerDisplay::SendShoot(Ref<SceneObject> zone) {
     // Entry: one loop at a time, and only with something to shoot.
-    if (inArea || ShownSlotCount() == 0) co_return;
-    inArea = true;
+    if (shot.inArea || ShownSlotCount() == 0) co_return;
+    shot.inArea = true;
     _platform = zone ? zone->GetComponentInParent<PlatformDisplay>() : nullptr;
     EmptyBallFiller();
 
     while (true) {
         // Loop test: goes on only while a slot is free and the player has not left.
-        if (ShownSlotCount() == static_cast<int>(ballPositionList.size()) || !inArea) {
+        if (ShownSlotCount() == static_cast<int>(ballPositionList.size()) || !shot.inArea) {
             BallIndexChecker();
             co_await NextFixedStep();
             co_return;
         }
+
+        // Selection: the top carried ball.
         targetBall = HighestLoadedSlot();
         if (!targetBall || !_platform) {
             ExitShoot();
             co_return;
         }
-        auto* ball = targetBall->transform.GetChild(0)->gameObject()->GetComponent<BallDisplay>();
-        const std::optional<SportKind> carried = ball ? std::optional(ball->ball) : std::nullopt;
-
-        switch (_platform->ball) {
-            case SportKind::Golf:
-                if (golfStick) golfStick->SetActive(true);
-                if (carried != SportKind::Golf) {
-                    ExitShoot();
-                    Idle();
-                    co_return;
-                }
-                if (ballPosForGolf) ballPosForGolf->SetActive(true);
-                shooting = true;
-                run = false;
-                if (_animator) _animator->SetTrigger("Golf");
-                co_await Seconds(kGolfWindUpSeconds);
-                SendBall();
-                if (ballPosForGolf) ballPosForGolf->SetActive(false);
-                co_await Seconds(kGolfFollowSeconds);
-                break;
-
-            case SportKind::Football: {
-                if (carried != SportKind::Football) {
-                    ExitShoot();
-                    co_return;
-                }
-                if (ballPosForFootball) ballPosForFootball->SetActive(true);
-                shooting = true;
-                run = false;
-                if (_animator) _animator->SetTrigger("Football");
-                // Aim at the nearest point of the goal, turning on the spot only.
-                const glm::vec3 here = transform().Position();
-                footballShootTarget = nullptr;
-                float best = 0;
-                for (const auto& point : _platform->targetPointList) {
-                    if (!point) continue;
-                    float d = glm::distance(point->transform.Position(), here);
-                    if (!footballShootTarget || d < best) {
-                        footballShootTarget = point;
-                        best = d;
-                    }
-                }
-                if (footballShootTarget) {
-                    glm::vec3 aim = footballShootTarget->transform.Position();
-                    transform().LookAt({aim.x, here.y, aim.z});
-                }
-                co_await Seconds(kKickWindUpSeconds);
-                SendBall();
-                if (ballPosForFootball) ballPosForFootball->SetActive(false);
-                co_await Seconds(shootDelay - kKickWindUpSeconds);
-                break;
+        const ShotStyle& style = kShotStyles[_platform->ball];
+        if (style.holdPoint) {
+            // Tool, then the sport check: a ball of another sport ends shooting and stays carried.
+            if (style.tool) SetShown(this->*style.tool, true);
+            auto* ball = targetBall->transform.GetChild(0)->gameObject()->GetComponent<BallDisplay>();
+            if (!ball || ball->ball != _platform->ball) {
+                ExitShoot();
+                if (style.idleOnMismatch) Idle();
+                co_return;
             }
 
-            case SportKind::Basketball:
-                if (carried != SportKind::Basketball) {
-                    ExitShoot();
-                    co_return;
-                }
-                ikOn = true;
+            // Wind-up.
+            const Ref<SceneObject>& hold = this->*style.holdPoint;
+            if (style.trigger) {
+                SetShown(hold, true);
+                shot.shooting = true;
+                run = false;
+                if (_animator) _animator->SetTrigger(style.trigger);
+                if (style.aim == Aim::NearestGoalPoint) AimAtNearestGoalPoint();
+                co_await Seconds(style.windUpSeconds);
+            } else {
                 // Two hand poses, each a rotation and a move side by side; the move paces them.
+                shot.ikOn = true;
                 for (SceneObject* pose : {hand01.get(), hand02.get()}) {
                     if (pose && righthandPos) {
                         Transform& hand = righthandPos->transform;
@@ -316,21 +359,20 @@ Routine PlayerDisplay::SendShoot(Ref<SceneObject> zone) {
                         co_await Until(
                             tweens().LocalMove(hand, pose->transform.LocalPosition(), kHandMoveSeconds));
                     }
-                    if (pose == hand01.get() && ballHandPos) ballHandPos->SetActive(true);
+                    if (pose == hand01.get()) SetShown(hold, true);
                 }
-                SendBall();
-                if (ballHandPos) ballHandPos->SetActive(false);
-                co_await Seconds(shootDelay - kThrowAllowanceSeconds);
-                break;
+            }
 
-            case SportKind::Baseball:
-                break;  // baseballs go to the pitching machine, never from here
+            // Launch, then the follow-through.
+            LaunchTargetBall();
+            SetShown(this->*style.holdPoint, false);
+            co_await Seconds(style.followSeconds + (style.followAddsShootDelay ? shootDelay : 0));
         }
         co_await NextFixedStep();
     }
 }
 
-void PlayerDisplay::SendBall() {
+void PlayerDisplay::LaunchTargetBall() {
     if (!targetBall) return;
     if (targetBall->transform.ChildCount() == 0) {
         targetBall->SetActive(false);
@@ -338,23 +380,22 @@ void PlayerDisplay::SendBall() {
     }
     SceneObject* ballObject = targetBall->transform.GetChild(0)->gameObject();
     auto* ball = ballObject->GetComponent<BallDisplay>();
-    // Launch point and end point by sport; a ball of another sport than the area's ends shooting.
+    // The ball leaves its sport's hold point; a ball of another sport than the area's ends shooting.
     SceneObject* launch = nullptr;
     Ref<SceneObject> target;
     if (ball && _platform && ball->ball == _platform->ball) {
-        const SportKind sport = ball->ball;
-        if (sport == SportKind::Basketball) launch = ballHandPos.get();
-        if (sport == SportKind::Football) launch = ballPosForFootball.get(), target = footballShootTarget;
-        if (sport == SportKind::Golf) launch = ballPosForGolf.get(), target = _platform->targetPoint;
+        const ShotStyle& style = kShotStyles[ball->ball];
+        if (style.holdPoint) launch = (this->*style.holdPoint).get();
+        if (style.aim == Aim::NearestGoalPoint) target = footballShootTarget;
+        if (style.aim == Aim::AreaTarget) target = _platform->targetPoint;
     }
     if (!launch) {
         ExitShoot();
-        inArea = false;
         return;
     }
     ballObject->transform.SetPosition(launch->transform.Position());
     ballObject->SetActive(true);
-    StartRoutine(ball->SendBall(_platform, target));
+    StartRoutine(ball->Fly(_platform, target));
     // The flight's first step has detached the ball, so hiding its slot leaves it shown.
     targetBall->SetActive(false);
     targetBall = nullptr;
@@ -395,8 +436,8 @@ Routine PlayerDisplay::GiveBall(Ref<SceneObject> other) {
 }
 
 void PlayerDisplay::ShootForBaseball() {
-    if (shooting) return;
-    shooting = true;
+    if (shot.shooting) return;
+    shot.shooting = true;
     if (_animator) _animator->SetTrigger("Baseball");
 }
 
@@ -413,9 +454,9 @@ Routine PlayerDisplay::TakeBallFromBallThrower(Ref<BallThrowerDisplay> thrower) 
         co_await Seconds(kSwingLeadSeconds);
         if (thrower) thrower->ThrowBall(baseBallShootPoint);
         co_await Seconds(kPitchFollowSeconds);
-        shooting = false;
+        shot.shooting = false;
     }
-    shooting = run = inBallShootArea = false;
+    shot.shooting = run = inBallShootArea = false;
     HideBat();
 }
 
@@ -429,6 +470,7 @@ void PlayerDisplay::CollectMoney(SceneObject& pile) {
         StartRoutine(ShakeEffect(CanvasManager::instance->moneyText->gameObject()));
     pile.SetActive(false);
     WriteText();
+    SaveCounters();
 }
 
 Routine PlayerDisplay::ShakeEffect(Ref<SceneObject> label) {
@@ -445,12 +487,12 @@ Routine PlayerDisplay::ShakeEffect(Ref<SceneObject> label) {
 
 void PlayerDisplay::OnAnimatorIK(int) {
     if (!_animator) return;
-    if (ikOn && righthandPos) {
+    if (shot.ikOn && righthandPos) {
         _animator->SetIKPositionWeight(IKGoal::RightHand, 1);
         _animator->SetIKRotationWeight(IKGoal::RightHand, 1);
         _animator->SetIKPosition(IKGoal::RightHand, righthandPos->transform.Position());
         _animator->SetIKRotation(IKGoal::RightHand, righthandPos->transform.Rotation());
-    } else if (ikOnFootBall && footPos) {
+    } else if (shot.ikOnFootBall && footPos) {
         _animator->SetIKPositionWeight(IKGoal::RightFoot, 1);
         _animator->SetIKPosition(IKGoal::RightFoot, footPos->transform.Position());
     } else {

@@ -25,6 +25,14 @@ class AnimatorDisplay;
 class BallThrowerDisplay;
 class PlatformDisplay;
 
+// What a shooting loop holds. Ending the loop and leaving the zone clear it together.
+struct ShootingState {
+    bool inArea = false;        // a shooting loop is running
+    bool shooting = false;      // a body shot or a bat swing is under way: holds back Run and Idle
+    bool ikOn = false;          // the right hand follows righthandPos (the basketball throw)
+    bool ikOnFootBall = false;  // the right foot follows footPos; only the player template sets it
+};
+
 class PlayerDisplay : public Script {
 public:
     static constexpr float kRampStep = 0.05f;        // share of the way to full speed per held frame
@@ -74,8 +82,7 @@ public:
     float shootDelay = 0.8f;  // seconds between two shots
     Ref<SceneObject> ballHandPos;
     Ref<SceneObject> footPos;  // right-foot IK target
-    bool ikOn = false;
-    bool ikOnFootBall = false;
+    ShootingState shot;
     Ref<SceneObject> hand01;
     Ref<SceneObject> hand02;
     Ref<SceneObject> ballPosForGolf;
@@ -96,12 +103,15 @@ public:
 
     void Run();
     void FingerUp() { Idle(); }
+    // The money and trophy labels; SaveCounters stores both counters. Whoever changes a
+    // counter calls both.
     void WriteText();
+    void SaveCounters();
     void CheckBallType();
     // The label pulse, run as a routine of the player.
     Routine ShakeEffect(Ref<SceneObject> label);
     // Launches the ball of the slot chosen last (also reached by animation events).
-    void SendBall();
+    void LaunchTargetBall();
     // Starts one bat swing ("Baseball") unless one is under way.
     void ShootForBaseball();
 
@@ -111,8 +121,6 @@ public:
 
     // Read by the automation.
     bool IsRunAnimationOn() const { return run; }
-    bool IsShooting() const { return shooting; }
-    bool IsInShootLoop() const { return inArea; }
     bool IsInThrower() const { return inThrower; }
     bool IsBatting() const { return inBallShootArea; }
     float SpeedRamp() const { return speedStabilazier; }
@@ -124,6 +132,8 @@ private:
     void CollectMoney(SceneObject& pile);
     Routine SendShoot(Ref<SceneObject> zone);
     void ExitShoot();
+    void StopShooting();
+    void AimAtNearestGoalPoint();
     void BallIndexChecker();
     void EmptyBallFiller();
     void HideShotProps();
@@ -140,8 +150,6 @@ private:
     bool run = false;                      // "Run" fired and not yet ended
     bool inBallShootArea = false;          // standing in a batting zone
     bool inThrower = false;                // standing in a hand-over zone
-    bool inArea = false;                   // a shooting loop is running
-    bool shooting = false;                 // a shot or swing is under way
     bool effect = false;                   // a label pulse is running
     bool warnedNoThrower = false;          // a zone without its pitching machine was reported
     Ref<SceneObject> targetBall;           // the slot chosen by the last selection

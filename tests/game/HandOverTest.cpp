@@ -152,7 +152,7 @@ TEST_F(HandOverTest, BattingAtAnEmptyMachineShowsNoBatAndEndsAtOnce) {
     Steps(1);
     EXPECT_EQ(Pulses(), pulses + 1) << "the zone was entered";
     EXPECT_FALSE(player->IsBatting());
-    EXPECT_FALSE(player->IsShooting());
+    EXPECT_FALSE(player->shot.shooting);
     EXPECT_FALSE(player->baseBallBat->activeSelf());
 }
 

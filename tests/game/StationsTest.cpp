@@ -299,7 +299,7 @@ TEST_F(StationsTest, ALandedBallIsFreedAndDroppedFromEveryList) {
     const size_t listed = levelManager->currentLevelObjectsList.size();
     auto* display = ball->GetComponent<BallDisplay>();
     ball->transform.SetParent(nullptr, true);
-    display->StartRoutine(display->SendBall(Record(Areas()[0]), nullptr));
+    display->StartRoutine(display->Fly(Record(Areas()[0]), nullptr));
     Seconds(1);
     EXPECT_EQ(player->trophyCount, 1);
     Seconds(4);
