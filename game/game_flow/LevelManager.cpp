@@ -10,6 +10,7 @@
 #include "game/game_flow/ConfettiManager.h"
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/SaveKeys.h"
+#include "game/game_flow/SavedValues.h"
 #include "game/platforms/PlatformDisplay.h"
 #include "game/player/PlayerDisplay.h"
 
@@ -24,8 +25,23 @@ void LevelManager::OnCreate() {
 
 void LevelManager::Start() {
     CheckSound();
-    level = engine().store().GetInt(keys::kLevel);
+    level = LoadIntInRange(engine(), keys::kLevel, 0, kMaxLevel);
+    RepairLevel();
     SetLevel();
+}
+
+// Older builds saved an area's purchase and the raised level in two commits. A kill between them left the
+// area bought with "Level" not past it: its buy area hides itself, the next area is never built, and
+// nothing can be bought again. Such a save gets the level its bought areas call for.
+void LevelManager::RepairLevel() {
+    int repaired = level;
+    while (repaired < kMaxLevel && engine().store().GetInt(keys::Numbered(keys::kComplate, repaired)) > 0)
+        ++repaired;
+    if (repaired == level) return;
+    log().Warning("Saved progress had area " + std::to_string(repaired - 1) + " bought with \"Level\" at " +
+                  std::to_string(level) + "; raised \"Level\" to " + std::to_string(repaired));
+    level = repaired;
+    engine().store().SetInt(keys::kLevel, level);
 }
 
 void LevelManager::SetLevel() {
@@ -88,7 +104,7 @@ void LevelManager::Spawn() {
 
 void LevelManager::IncreaseLevel() {
     engine().analytics().Progression(ProgressionStatus::Complete, "Complate The Game", time().time);
-    if (level < INT32_MAX) ++level;
+    if (level < kMaxLevel) ++level;
     engine().store().SetInt(keys::kLevel, level);
 }
 

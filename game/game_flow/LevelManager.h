@@ -30,6 +30,10 @@ public:
     static constexpr float kPopStepSeconds = 0.2f;    // each half of the pop-in
     static constexpr float kSoundGateSeconds = 0.1f;  // at most one sound effect per this, game-wide
     static constexpr float kWorldMargin = 200.0f;     // units of ground around the row of areas
+    // The most areas that can be bought. The world then has 1001 areas, which starts in under a second;
+    // start-up time grows faster than the row (3000 areas take 10 s, 10000 over a minute and a half), so
+    // a saved "Level" above this is brought back to it, and the last area's buy area sells nothing.
+    static constexpr int kMaxLevel = 1000;
 
     // World.
     Ref<SceneObject> finishPlatform;                        // scene data; not read
@@ -39,8 +43,8 @@ public:
     Ref<SceneObject> autoCam;                               // camera rig, placed on the player when spawned
     const Template* playerPrefab = nullptr;                 // may be absent
     Ref<SceneObject> player;                                // the spawned player
-    int level = 0;                                          // areas bought; the world has level + 1 areas
-    float xPos = 0, zPos = 0;                               // the player's last restored or saved X and Z
+    int level = 0;             // areas bought, 0 to kMaxLevel; the world has level + 1 areas
+    float xPos = 0, zPos = 0;  // the player's last restored or saved X and Z
 
     // Effects and sound.
     const Template* puffParticlePrefab = nullptr;
@@ -81,6 +85,7 @@ public:
     int soundIndex() const { return soundIndex_; }
 
 private:
+    void RepairLevel();
     Routine AreaOpenEffect(Ref<SceneObject> area);
     Routine SoundActivator();
     void SpawnParticle();

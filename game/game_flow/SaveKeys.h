@@ -24,6 +24,9 @@ inline constexpr std::string_view kAiPrice = "aiPrice";
 inline constexpr std::string_view kDelayCount = "delayCount";
 inline constexpr std::string_view kDelayPrice = "delayPrice";
 inline constexpr std::string_view kBallSpawnDelay = "BallSpawnDelay";
+// Money piles set out at the area's shop and not yet collected, 0 to the shop's pile count; written with
+// "Trophy" at each trade and with "Money" at each pickup. Saves from before it have none: no pile waits.
+inline constexpr std::string_view kPileCount = "pileCount";
 
 // Per sport (upgrade center index 1..4).
 inline constexpr std::string_view kStackCount = "stackCount";

@@ -6,6 +6,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
+#include "engine/store/ProgressBatch.h"
 #include "engine/ui/WorldBar.h"
 #include "engine/ui/WorldLabel.h"
 #include "game/balls/BallDisplay.h"
@@ -13,6 +14,7 @@
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
 #include "game/game_flow/SaveKeys.h"
+#include "game/game_flow/SavedValues.h"
 #include "game/platforms/PlatformDisplay.h"
 #include "game/player/PlayerDisplay.h"
 
@@ -39,6 +41,9 @@ void PlatformTriggerSystem::Start() {
         _player = LevelManager::instance->player->GetComponent<PlayerDisplay>();
 
     switch (triggerType) {
+        case TriggerType::Shop:
+            RestoreWaitingPiles();
+            break;
         case TriggerType::BallSpawner:
             StartRoutine(BallSpawner());
             break;
@@ -47,7 +52,12 @@ void PlatformTriggerSystem::Start() {
             if (LevelManager::instance && LevelManager::instance->level > 3 && _platform)
                 myPrice = SaturatingMul(myPrice, _platform->platformNumber);
             const int number = _platform ? _platform->platformNumber : 0;
-            takedMoney = engine().store().GetInt(keys::Numbered(keys::kTakedMoney, number));
+            // The row ends with the last area that can be bought: its buy area has nothing to sell.
+            if (number >= LevelManager::kMaxLevel) {
+                gameObject()->SetActive(false);
+                break;
+            }
+            takedMoney = LoadIntInRange(engine(), keys::Numbered(keys::kTakedMoney, number), 0, INT32_MAX);
             PriceText();
             break;
         }
@@ -151,9 +161,30 @@ Routine PlatformTriggerSystem::BallSpawner() {
 
 // ---- Shop ----
 
+void PlatformTriggerSystem::RestoreWaitingPiles() {
+    const int number = _platform ? _platform->platformNumber : 0;
+    int waiting = LoadIntInRange(engine(), keys::Numbered(keys::kPileCount, number), 0,
+                                 static_cast<int>(moneyList.size()));
+    for (const auto& pile : moneyList) {
+        if (waiting <= 0) break;
+        if (!pile || pile->activeSelf()) continue;
+        pile->SetActive(true);
+        --waiting;
+    }
+}
+
+void PlatformTriggerSystem::SaveWaitingPiles() {
+    int waiting = 0;
+    for (const auto& pile : moneyList) waiting += pile && pile->activeSelf();
+    const int number = _platform ? _platform->platformNumber : 0;
+    engine().store().SetInt(keys::Numbered(keys::kPileCount, number), waiting);
+}
+
 void PlatformTriggerSystem::Exchange() {
     if (!_player || _player->trophyCount <= 0) return;
     PlayerDisplay& p = *_player;
+    // Trophies become piles: both are saved at once, so a kill can neither lose nor double them.
+    ProgressBatch trade(engine().store());
     if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Unstack));
     // One trophy buys one free pile; the rest wait for a later visit.
     int left = p.trophyCount;
@@ -164,6 +195,7 @@ void PlatformTriggerSystem::Exchange() {
         --p.trophyCount;
         pile->SetActive(true);
     }
+    SaveWaitingPiles();
     p.WriteText();
     p.SaveCounters();
 }
@@ -209,9 +241,14 @@ Routine PlatformTriggerSystem::TakeMoney() {
         // The wallet stops at 0 even though the area took the whole step.
         if (p.myMoney <= 0) p.myMoney = 0;
         if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Unstack));
-        engine().store().SetInt(keys::Numbered(keys::kTakedMoney, number), takedMoney);
-        p.WriteText();
-        p.SaveCounters();
+        {
+            // What the area took and what the wallet lost are saved as one, so no kill makes coins appear
+            // or vanish.
+            ProgressBatch step(engine().store());
+            engine().store().SetInt(keys::Numbered(keys::kTakedMoney, number), takedMoney);
+            p.WriteText();
+            p.SaveCounters();
+        }
         PriceText();
         co_await Seconds(kPayStepSeconds);
     }
@@ -221,11 +258,14 @@ Routine PlatformTriggerSystem::TakeMoney() {
     if (_player && _player->moneyVfx) _player->moneyVfx->SetActive(false);
     if (takedMoney < myPrice) co_return;
     complate = 1;
-    engine().store().SetInt(keys::Numbered(keys::kComplate, number), 1);
-    if (LevelManager* lm = LevelManager::instance) {
-        lm->IncreaseLevel();
-        lm->CallNewArea();
+    {
+        // The purchase and the raised level are saved as one: a bought area with the level not past it
+        // would hide its buy area with no next area to sell, locking the park for good.
+        ProgressBatch purchase(engine().store());
+        engine().store().SetInt(keys::Numbered(keys::kComplate, number), 1);
+        if (LevelManager::instance) LevelManager::instance->IncreaseLevel();
     }
+    if (LevelManager* lm = LevelManager::instance) lm->CallNewArea();
     Log& out = log();
     gameObject()->SetActive(false);
     out.Info("Bought New Area");

@@ -72,7 +72,11 @@ public:
     // The paid share shown on the bar: within [0, 1], and full for a price of 0 or less.
     static float PaidFraction(int paid, int price);
 
+    // Shop: saves how many piles wait to be collected; called inside the batch of the trade or pickup.
+    void SaveWaitingPiles();
+
 private:
+    void RestoreWaitingPiles();
     void Exchange();
     void PriceText();
     Routine TakeMoney();

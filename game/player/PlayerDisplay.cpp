@@ -1,6 +1,7 @@
 #include "game/player/PlayerDisplay.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/anim/Animator.h"
 #include "engine/anim/HumanoidRig.h"
@@ -9,6 +10,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/services/Haptics.h"
+#include "engine/store/ProgressBatch.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/WorldLabel.h"
 #include "game/balls/BallDisplay.h"
@@ -18,8 +20,10 @@
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
 #include "game/game_flow/SaveKeys.h"
+#include "game/game_flow/SavedValues.h"
 #include "game/platforms/BallThrowerDisplay.h"
 #include "game/platforms/PlatformDisplay.h"
+#include "game/platforms/PlatformTriggerSystem.h"
 
 namespace sp::game {
 
@@ -30,8 +34,8 @@ void PlayerDisplay::OnCreate() {
 }
 
 void PlayerDisplay::Start() {
-    trophyCount = engine().store().GetInt(keys::kTrophy);
-    myMoney = engine().store().GetInt(keys::kMoney);
+    trophyCount = LoadIntInRange(engine(), keys::kTrophy, 0, INT32_MAX);
+    myMoney = LoadIntInRange(engine(), keys::kMoney, 0, INT32_MAX);
     // The followers leave the player's tree to stand on their own but stay part of
     // the world, so a rebuilt world takes them away with the player.
     for (const Ref<SceneObject>& follower : {trophyParent, tutorialArrowFinder}) {
@@ -123,6 +127,7 @@ void PlayerDisplay::WriteText() {
 }
 
 void PlayerDisplay::SaveCounters() {
+    ProgressBatch counters(engine().store());
     engine().store().SetInt(keys::kMoney, myMoney);
     engine().store().SetInt(keys::kTrophy, trophyCount);
 }
@@ -465,10 +470,14 @@ void PlayerDisplay::HideBat() {
 }
 
 void PlayerDisplay::CollectMoney(SceneObject& pile) {
+    // The pile's coins and the pile leaving its shop are saved as one.
+    ProgressBatch pickup(engine().store());
     myMoney = SaturatingAdd(myMoney, moneyIncreaseValue);
     if (CanvasManager::instance && CanvasManager::instance->moneyText)
         StartRoutine(ShakeEffect(CanvasManager::instance->moneyText->gameObject()));
     pile.SetActive(false);
+    auto* shop = pile.GetComponentInParent<PlatformTriggerSystem>();
+    if (shop && shop->triggerType == TriggerType::Shop) shop->SaveWaitingPiles();
     WriteText();
     SaveCounters();
 }

@@ -14,55 +14,14 @@
 #include "game/balls/BallDisplay.h"
 #include "game/game_flow/SaveKeys.h"
 #include "game/platforms/PlatformTriggerSystem.h"
-#include "tests/game/GameFixture.h"
+#include "tests/game/StationFixture.h"
 
 namespace sp::game::testing {
 namespace {
 
-class StationsTest : public ::testing::Test, public GameFixture {
-protected:
-    // The managers, the world, a started game and the player away from everything.
-    void Start(int level = 0) {
-        engine.store().SetInt(keys::kLevel, level);
-        Build();
-        Frames(1);
-        player = Player();
-        ASSERT_TRUE(player);
-        player->transform().SetPosition({50, 0, 50});
-        gameManager->StartGame();
-    }
-
-    // A station on the record of area `area`, at (x, 0, 0) of the area, with a trigger volume.
-    PlatformTriggerSystem* AddStation(TriggerType type, float x, int area = 0) {
-        SceneObject* record = Areas()[static_cast<size_t>(area)]->transform.GetChild(0)->gameObject();
-        SceneObject* o = engine.scene().CreateObject("Station", &record->transform, false);
-        o->transform.SetLocalPosition({x, 0, 0});
-        auto* box = o->AddComponent<BoxCollider>();
-        box->isTrigger = true;
-        box->size = {2, 2, 2};
-        auto* s = o->AddComponent<PlatformTriggerSystem>();
-        s->triggerType = type;
-        return s;
-    }
-
-    void Enter(const PlatformTriggerSystem& s) { player->transform().SetPosition(s.transform().Position()); }
-    void Leave() { player->transform().SetPosition({50, 0, 50}); }
-    void Seconds(float s) { Frames(static_cast<int>(s * 60 + 0.5f)); }
-
-    const Template& ballTemplate = BallTemplate();
-    PlayerDisplay* player = nullptr;
-};
+class StationsTest : public ::testing::Test, public StationFixture {};
 
 // ---- Buy area ----
-
-PlatformTriggerSystem* MakeBuyArea(StationsTest& t, PlatformTriggerSystem* s, int price) {
-    s->myPrice = price;
-    s->myPriceText = s->gameObject()->AddComponent<WorldLabel>();
-    s->fillSlider = s->gameObject()->AddComponent<WorldBar>();
-    s->gameObject()->SetActive(true);
-    (void)t;
-    return s;
-}
 
 struct PayCase {
     int price, wallet;
@@ -77,7 +36,7 @@ class BuyAreaPayTest : public StationsTest, public ::testing::WithParamInterface
 TEST_P(BuyAreaPayTest, PaysInGrowingStepsAndBuysOncePaid) {
     const PayCase c = GetParam();
     Start();
-    auto* buy = MakeBuyArea(*this, AddStation(TriggerType::BuyArea, 5), c.price);
+    auto* buy = MakeBuyArea(AddStation(TriggerType::BuyArea, 5), c.price);
     player->myMoney = c.wallet;
     Frames(2);
     Enter(*buy);
@@ -110,7 +69,7 @@ INSTANTIATE_TEST_SUITE_P(Examples, BuyAreaPayTest,
 
 TEST_F(StationsTest, TheStepGrowsByOneCoinEvery22Steps) {
     Start();
-    auto* buy = MakeBuyArea(*this, AddStation(TriggerType::BuyArea, 5), 100000);
+    auto* buy = MakeBuyArea(AddStation(TriggerType::BuyArea, 5), 100000);
     player->myMoney = 100000;
     Frames(2);
     Enter(*buy);
@@ -125,7 +84,7 @@ TEST_F(StationsTest, TheStepGrowsByOneCoinEvery22Steps) {
 
 TEST_F(StationsTest, LeavingPausesPayingAndTheNextEntryStartsAgainAtOneCoin) {
     Start();
-    auto* buy = MakeBuyArea(*this, AddStation(TriggerType::BuyArea, 5), 1000);
+    auto* buy = MakeBuyArea(AddStation(TriggerType::BuyArea, 5), 1000);
     player->myMoney = 1000;
     Frames(2);
     Enter(*buy);
@@ -142,7 +101,7 @@ TEST_F(StationsTest, LeavingPausesPayingAndTheNextEntryStartsAgainAtOneCoin) {
 
 TEST_F(StationsTest, AnEmptyWalletPaysNothing) {
     Start();
-    auto* buy = MakeBuyArea(*this, AddStation(TriggerType::BuyArea, 5), 100);
+    auto* buy = MakeBuyArea(AddStation(TriggerType::BuyArea, 5), 100);
     Frames(2);
     Enter(*buy);
     Seconds(1);
@@ -153,7 +112,7 @@ TEST_F(StationsTest, AnEmptyWalletPaysNothing) {
 TEST_F(StationsTest, APaidAreaFromAnEarlierRunHidesItselfAfterStart) {
     engine.store().SetInt("Complate0", 1);
     Start();
-    auto* buy = MakeBuyArea(*this, AddStation(TriggerType::BuyArea, 5), 100);
+    auto* buy = MakeBuyArea(AddStation(TriggerType::BuyArea, 5), 100);
     Frames(2);
     EXPECT_TRUE(buy->gameObject()->activeSelf());
     Seconds(0.25f);

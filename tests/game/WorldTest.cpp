@@ -68,14 +68,6 @@ TEST_F(WorldTest, BuyingAnAreaRaisesTheLevelAndPopsTheNextAreaIn) {
     EXPECT_NEAR(added->transform.LocalScale().x, 1.0f, 1e-3);
 }
 
-TEST_F(WorldTest, NegativeLevelBuildsNoAreaButStillThePlayer) {
-    engine.store().SetInt("Level", -2);
-    Build();
-    Frames(1);
-    EXPECT_TRUE(Areas().empty());
-    EXPECT_TRUE(Player());
-}
-
 TEST_F(WorldTest, AnEmptyTemplateListBuildsNothingAndSaysSo) {
     Build(0);
     Frames(1);
