@@ -48,9 +48,9 @@ protected:
         return machine;
     }
 
-    // A baseball waiting hidden, as it does in a carrier's slot.
-    SceneObject* NewBall() {
-        SceneObject* ball = engine.scene().Instantiate(baseball);
+    // A ball (a baseball unless `recipe` says otherwise) waiting hidden, as it does in a carrier's slot.
+    SceneObject* NewBall(const Template* recipe = nullptr) {
+        SceneObject* ball = engine.scene().Instantiate(recipe ? *recipe : baseball);
         ball->SetActive(false);
         return ball;
     }
@@ -58,6 +58,7 @@ protected:
     SceneObject* Slot(const BallThrowerDisplay& m, size_t i) { return m.myBallList[i].get(); }
 
     Template baseball = BallTemplate(SportKind::Baseball);
+    Template basketball = BallTemplate(SportKind::Basketball);
     PlatformDisplay* record = nullptr;
     Ref<SceneObject> batPoint;
 };
@@ -105,7 +106,7 @@ TEST_F(BallThrowerTest, FillsTheLowestSlotFirstAndPitchesTheHighest) {
 
 TEST_F(BallThrowerTest, ABallHandedInAfterAPitchTakesTheFreedSlotAndLeavesFirst) {
     BallThrowerDisplay* m = MakeMachine({0, 1});
-    SceneObject *a = NewBall(), *b = NewBall(), *c = NewBall();
+    SceneObject *a = NewBall(), *b = NewBall(), *c = NewBall(&basketball);
     ASSERT_TRUE(m->TakeBall(*a));
     ASSERT_TRUE(m->TakeBall(*b));
     ASSERT_TRUE(m->ThrowBall(batPoint));
@@ -113,6 +114,9 @@ TEST_F(BallThrowerTest, ABallHandedInAfterAPitchTakesTheFreedSlotAndLeavesFirst)
     EXPECT_FALSE(a->activeSelf());
     ASSERT_TRUE(m->TakeBall(*c));
     EXPECT_EQ(c->transform.Parent(), &Slot(*m, 1)->transform);
+    // A slot shows the ball it holds, whatever its sport.
+    EXPECT_EQ(Slot(*m, 0)->GetComponent<MeshRenderer>()->mesh, "baseball");
+    EXPECT_EQ(Slot(*m, 1)->GetComponent<MeshRenderer>()->mesh, "basketball");
     ASSERT_TRUE(m->ThrowBall(batPoint));
     EXPECT_TRUE(c->activeSelf());
     EXPECT_FALSE(a->activeSelf());
