@@ -1,3 +1,9 @@
+// The readers of the game's components. Tuning has one source, the scene data:
+// a reader requires every tuned field (a scene without it is bad data, reported
+// at load), and the field's C++ initial value is zero, never a second copy of
+// the number. The only defaults in code are the few the game itself defines
+// (PlayerDisplay::sensitivity 0.01, Destroy::time 1.5 s), and the shipped
+// content agrees with them.
 #include "content/GameComponents.h"
 
 #include "engine/data/ComponentRegistry.h"
@@ -53,7 +59,7 @@ void RegisterGameFlow(ComponentRegistry& r) {
         f.OptionalObjectRef("finishPlatform", m.finishPlatform);
         m.puffParticlePrefab = f.OptionalTemplateRef("puffParticlePrefab");
         m.moneyPrefab = f.OptionalTemplateRef("moneyPrefab");
-        m.particleCount = f.Int("particleCount", 0, kPoolSize);
+        m.particleCount = f.Int("particleCount", kPoolSize);
         m.stackSound = f.String("stackSound", "stack");
         m.unStackSound = f.String("unStackSound", "unstack");
         m.shootSound = f.String("shootSound", "shoot");
@@ -102,7 +108,7 @@ void RegisterGameFlow(ComponentRegistry& r) {
         f.OptionalObjectRef("mazeCamPos", c.mazeCamPos);
         f.OptionalObjectRef("platformerCamPos", c.platformerCamPos);
         f.OptionalObjectRef("mainPos", c.mainPos);
-        c.cameraTransitionDelay = f.Float("cameraTransitionDelay", 1);
+        c.cameraTransitionDelay = f.Float("cameraTransitionDelay", Range::From(0, 60));
     });
     r.Register<MoneyDisplay>("MoneyDisplay");
     r.Register<Disable>("Disable", [](Disable& d, FieldReader& f) { d.closeDelay = f.Float("closeDelay"); });
@@ -114,17 +120,17 @@ void RegisterGameFlow(ComponentRegistry& r) {
 void RegisterPlayer(ComponentRegistry& r) {
     r.Register<PlayerDisplay>("PlayerDisplay", [](PlayerDisplay& p, FieldReader& f) {
         p.movementSpeed = f.Float("movementSpeed", kSpeed);
-        p.sensitivity = f.Float("sensitivity", 0.01f);
+        p.sensitivity = f.Float("sensitivity", p.sensitivity);  // 0.01 unless the template says otherwise
         f.OptionalObjectRefArray("ballPositionList", p.ballPositionList);
         f.OptionalObjectRef("ballPosForFootball", p.ballPosForFootball);
         f.OptionalObjectRef("righthandPos", p.righthandPos);
         f.OptionalObjectRef("trophyParent", p.trophyParent);
-        p.trophyParentFollowOffset = f.Vec3("trophyParentFollowOffset", p.trophyParentFollowOffset);
+        p.trophyParentFollowOffset = f.Vec3("trophyParentFollowOffset");
         f.OptionalObjectRef("moneyVfx", p.moneyVfx);
         f.OptionalObjectRef("tutorialArrowFinder", p.tutorialArrowFinder);
         f.OptionalObjectRef("baseBallBat", p.baseBallBat);
         f.OptionalObjectRef("baseBallShootPoint", p.baseBallShootPoint);
-        p.shootDelay = f.Float("shootDelay", p.shootDelay, Range::From(0, 60));
+        p.shootDelay = f.Float("shootDelay", Range::From(0, 60));
         f.OptionalObjectRef("ballHandPos", p.ballHandPos);
         f.OptionalObjectRef("footPos", p.footPos);
         p.shot.ikOnFootBall = f.Bool("ikOnFootBall", false);
@@ -144,7 +150,7 @@ void RegisterPlayer(ComponentRegistry& r) {
                   "at most the number of stack slots in ballPositionList (" + std::to_string(slots) + ")");
         p.stackCapacity.Fill(p.baseStackCount);
         // The first pickup is tested against this, before any sport's capacity is adopted.
-        p.maxBallStackCount = f.Int("maxBallStackCount", p.baseStackCount, kStackCount);
+        p.maxBallStackCount = f.Int("maxBallStackCount", kStackCount);
         f.Require(p.maxBallStackCount <= p.maxStackCount, "maxBallStackCount",
                   "at most maxStackCount (" + std::to_string(p.maxStackCount) + ")");
     });
@@ -166,7 +172,6 @@ void RegisterPlatforms(ComponentRegistry& r) {
         // Ball spawner.
         for (SportKind sport : kSports) s.ballPrefab[sport] = f.OptionalTemplateRef(kBallPrefabKeys[sport]);
         f.OptionalObjectRef("ballSpawnPositions", s.ballSpawnPositions);
-        s.ballSpawnDelay = f.Float("ballSpawnDelay", s.ballSpawnDelay, kDelay);
         // Scene data names the sport by three flags, tested in this order; none means basketball.
         const bool footBall = f.Bool("footBall", false);
         const bool baseBall = f.Bool("baseBall", false);
@@ -177,11 +182,14 @@ void RegisterPlatforms(ComponentRegistry& r) {
                                  : SportKind::Basketball;
         f.OptionalObjectRef("ballStartPos", s.ballStartPos);
         f.OptionalObjectRef("ballFinishPos", s.ballFinishPos);
-        s.minSpawnDelay = f.Float("minSpawnDelay", s.minSpawnDelay, kDelay);
+        if (s.triggerType == TriggerType::BallSpawner) {
+            s.ballSpawnDelay = f.Float("ballSpawnDelay", kDelay);
+            s.minSpawnDelay = f.Float("minSpawnDelay", kDelay);
+        }
         // Shop.
         f.OptionalObjectRefArray("moneyList", s.moneyList);
         // Buy area.
-        s.myPrice = f.Int("myPrice", s.myPrice, kPrice);
+        if (s.triggerType == TriggerType::BuyArea) s.myPrice = f.Int("myPrice", kPrice);
         f.OptionalObjectRef("fillSlider", s.fillSlider);
         f.OptionalObjectRef("myPriceText", s.myPriceText);
     });

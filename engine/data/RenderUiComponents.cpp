@@ -78,7 +78,7 @@ void RegisterRenderComponents(ComponentRegistry& r) {
     r.Register<CameraFollow>("CameraFollow", [](CameraFollow& c, FieldReader& f) {
         f.OptionalObjectRef("target", c.target);
         c.followTag = f.String("followTag", "");
-        c.offset = f.Vec3("offset", c.offset);
+        c.offset = f.Vec3("offset");
         c.smoothing = f.Float("smoothing", c.smoothing);
         c.aimAlongOffset = f.Bool("aimAlongOffset", c.aimAlongOffset);
     });

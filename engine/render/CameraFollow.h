@@ -16,10 +16,10 @@ class SceneObject;
 
 class CameraFollow : public RenderComponent {
 public:
-    Ref<SceneObject> target;       // nothing happens while it is empty (unless followTag finds one)
-    std::string followTag;         // when target is empty: follow the first active object with this tag
-    glm::vec3 offset{0, 14, -10};  // world units from the target to the camera
-    float smoothing = 6;           // per second: how fast the lag closes; 0 snaps each frame
+    Ref<SceneObject> target;  // nothing happens while it is empty (unless followTag finds one)
+    std::string followTag;    // when target is empty: follow the first active object with this tag
+    glm::vec3 offset{0};      // world units from the target to the camera; the scene sets it
+    float smoothing = 6;      // per second: how fast the lag closes; 0 snaps each frame
     // Faces the target from the offset's direction: a fixed angle, so the view does
     // not sway while the position eases.
     bool aimAlongOffset = true;

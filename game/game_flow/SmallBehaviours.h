@@ -17,7 +17,7 @@ public:
     Ref<SceneObject> mazeCamPos;
     Ref<SceneObject> platformerCamPos;
     Ref<SceneObject> mainPos;
-    float cameraTransitionDelay = 1;  // seconds a pose change takes
+    float cameraTransitionDelay = 0;  // seconds a pose change takes
 
     void OnCreate() override;
     void GoToMainPos();
@@ -43,7 +43,7 @@ private:
 // Deactivates its object closeDelay seconds after each activation.
 class Disable : public Script {
 public:
-    float closeDelay = 1;  // seconds
+    float closeDelay = 0;  // seconds
     void OnEnable() override;
 
 private:

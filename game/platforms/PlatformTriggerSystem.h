@@ -45,10 +45,10 @@ public:
     Ref<SceneObject> ballSpawnPositions;                  // its children are the spawn slots
     std::vector<Ref<SceneObject>> ballSpawnPositionList;  // the slots, collected at start
     std::vector<Ref<SceneObject>> myBallList;             // balls placed here and not yet retired
-    float ballSpawnDelay = 2;                             // seconds between two cycles, > 0
+    float ballSpawnDelay = 0;                             // seconds between two cycles, > 0
     SportKind ballSport = SportKind::Basketball;          // which ball template it spawns
     Ref<SceneObject> ballStartPos, ballFinishPos;         // a new ball slides from the first to the second
-    float minSpawnDelay = 0.5f;                           // seconds, the lowest ballSpawnDelay allowed
+    float minSpawnDelay = 0;                              // seconds, the lowest ballSpawnDelay allowed
     int delayCount = 0;                                   // spawn-delay upgrades bought for this area
 
     // Shop.
@@ -56,7 +56,7 @@ public:
 
     // Buy area.
     bool playerInside = false;
-    int myPrice = 100;   // coins for the next area, > 0
+    int myPrice = 0;     // coins for the next area, > 0
     int takedMoney = 0;  // coins paid so far; may pass myPrice by less than one step
     Ref<WorldBar> fillSlider;
     Ref<WorldLabel> myPriceText;

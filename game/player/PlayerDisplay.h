@@ -51,7 +51,7 @@ public:
     static constexpr float kBatScale = 0.5f;
 
     // Movement.
-    float movementSpeed = 6;  // units per second at full ramp
+    float movementSpeed = 0;  // units per second at full ramp
     Ref<Animator> _animator;
     Ref<Rigidbody> _rigidbody;  // never moved: movement goes straight to the transform
     float sensitivity = 0.01f;  // drag scale; changes neither direction nor speed unless 0
@@ -63,7 +63,7 @@ public:
     Ref<SceneObject> ballPosForFootball;
     Ref<SceneObject> righthandPos;  // right-hand IK target, tweened between hand01 and hand02
     Ref<SceneObject> trophyParent;  // floating trophy counter; follows the player as a root object
-    glm::vec3 trophyParentFollowOffset{0, 2.6f, 0};
+    glm::vec3 trophyParentFollowOffset{0};
 
     // Counters.
     int trophyCount = 0;
@@ -79,7 +79,7 @@ public:
 
     Ref<SceneObject> baseBallBat;
     Ref<SceneObject> baseBallShootPoint;
-    float shootDelay = 0.8f;  // seconds between two shots
+    float shootDelay = 0;  // seconds between two shots
     Ref<SceneObject> ballHandPos;
     Ref<SceneObject> footPos;  // right-foot IK target
     ShootingState shot;
@@ -87,12 +87,12 @@ public:
     Ref<SceneObject> hand02;
     Ref<SceneObject> ballPosForGolf;
     Ref<SceneObject> golfStick;
-    int moneyIncreaseValue = 10;  // coins per money pile
-    Ref<WorldLabel> trophyText;   // the label in the floating trophy holder
+    int moneyIncreaseValue = 0;  // coins per money pile
+    Ref<WorldLabel> trophyText;  // the label in the floating trophy holder
 
-    PerSport<int> stackCapacity{{3, 3, 3, 3}};  // balls of each sport the stack may hold
-    int baseStackCount = 3;                     // capacity before any stack upgrade
-    int maxStackCount = 8;                      // highest capacity upgrades can reach
+    PerSport<int> stackCapacity;  // balls of each sport the stack may hold
+    int baseStackCount = 0;       // capacity before any stack upgrade
+    int maxStackCount = 0;        // highest capacity upgrades can reach
 
     void OnCreate() override;
     void Start() override;

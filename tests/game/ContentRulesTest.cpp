@@ -140,5 +140,48 @@ INSTANTIATE_TEST_SUITE_P(BadContent, ContentEditTest, ::testing::ValuesIn(Edits(
                              return std::string(info.param.name);
                          });
 
+// Tuning comes from the scene data alone: every tuned field left out is reported,
+// instead of quietly taking a number written a second time in the code.
+struct MissingField {
+    const char* file;   // under content/
+    std::string from;   // removed once
+    std::string where;  // the component's JSON path
+    const char* key;
+};
+
+TEST(ContentRulesTest, EveryTunedFieldLeftOutIsReportedWithItsPath) {
+    const std::string player = "/templates/Player/components/4";
+    const std::string levels = "/templates/Scene/children/0/children/1/components/0";
+    const MissingField cases[] = {
+        {"player.json", R"("movementSpeed": "$playerSpeed", )", player, "movementSpeed"},
+        {"player.json", R"("trophyParentFollowOffset": [0, 2.5, 0],)", player, "trophyParentFollowOffset"},
+        {"player.json", R"("shootDelay": "$shootDelay", )", player, "shootDelay"},
+        {"player.json", R"("moneyIncreaseValue": "$moneyPerPile", )", player, "moneyIncreaseValue"},
+        {"player.json", R"("baseStackCount": "$baseStackCount", )", player, "baseStackCount"},
+        {"player.json", R"("maxStackCount": "$maxStackCount",)", player, "maxStackCount"},
+        {"player.json", ",\n          \"maxBallStackCount\": \"$baseStackCount\"", player,
+         "maxBallStackCount"},
+        {"stations.json", R"(, "ballSpawnDelay": "$ballSpawnDelay")",
+         "/templates/SpawnerStation/components/1", "ballSpawnDelay"},
+        {"stations.json", R"(, "minSpawnDelay": "$minSpawnDelay")", "/templates/SpawnerStation/components/1",
+         "minSpawnDelay"},
+        {"stations.json", R"( "myPrice": "$buyPriceBasketball",)", "/templates/BuyStation/components/1",
+         "myPrice"},
+        {"main.json", R"("particleCount": "$effectPoolSize",)", levels, "particleCount"},
+        {"main.json", R"("offset": "$cameraOffset", )", "/templates/Scene/children/2/components/0", "offset"},
+        {"main.json", R"(, "cameraTransitionDelay": 0.6)", "/templates/Scene/children/2/components/1",
+         "cameraTransitionDelay"},
+        {"effects.json", R"(, "closeDelay": "$effectSeconds")", "/templates/Puff/components/1", "closeDelay"},
+    };
+    for (const MissingField& c : cases) {
+        const ContentEdit edit{c.key, c.file, c.from, "", ""};
+        LoadResult result = LoadEdited(&edit);
+        EXPECT_FALSE(result.ok) << c.key;
+        const std::string expected =
+            std::string("content/") + c.file + ": " + c.where + ": missing field \"" + c.key + "\"";
+        EXPECT_EQ(result.error.substr(0, expected.size()), expected) << result.error;
+    }
+}
+
 }  // namespace
 }  // namespace sp::game::testing

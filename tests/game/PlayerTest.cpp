@@ -74,6 +74,13 @@ TEST_F(PlayerTest, TheSameDragGivesTheSameFacingAnywhereInTheRow) {
     }
 }
 
+TEST_F(PlayerTest, TheSensitivityTheGameDefinesIsTheOneThatShips) {
+    // A default in code (the game defines it): a template without the field plays like the shipped one.
+    PlayerDisplay fresh;
+    EXPECT_EQ(fresh.sensitivity, player->sensitivity);
+    EXPECT_EQ(fresh.sensitivity, Tuned("playerSensitivity"));
+}
+
 TEST_F(PlayerTest, ZeroSensitivityRunsWithoutTurning) {
     gameManager->StartGame();
     player->sensitivity = 0;
