@@ -213,7 +213,8 @@ void RegisterPlatforms(ComponentRegistry& r) {
         f.ObjectRef("ballStackPoint", t.ballStackPoint);
         f.OptionalObjectRef("playerShootPos", t.playerShootPos);
     });
-    // Baseballs lead nowhere without the machine: its zones take them and it pitches them.
+    // Baseballs lead nowhere without the machine: its zones take them and it pitches them, and a
+    // zone finds its machine on itself or a parent.
     r.AddRule<LevelManager>([](const LevelManager& m, ContentCheck& check) {
         for (size_t i = 0; i < m.levelPrefabList.size(); ++i) {
             ContentCheck::Tree area = check.TreeOf(*m.levelPrefabList[i]);
@@ -224,6 +225,15 @@ void RegisterPlatforms(ComponentRegistry& r) {
                     "expected a baseball area template with its pitching machine (a BallThrowerDisplay)");
                 return;
             }
+            for (const char* tag : {"BallThrower", "CallBall"})
+                for (int zone : area.NodesTagged(tag))
+                    if (!area.OnNodeOrAbove<BallThrowerDisplay>(zone)) {
+                        check.Fail("levelPrefabList", i,
+                                   "expected the zone \"" + std::string(area.NodeName(zone)) +
+                                       "\" tagged \"" + tag +
+                                       "\" to be its pitching machine or inside it (a BallThrowerDisplay)");
+                        return;
+                    }
         }
     });
 }

@@ -19,6 +19,24 @@ int ContentCheck::Tree::ChildNode(size_t index) const {
     return -1;
 }
 
+std::vector<int> ContentCheck::Tree::NodesTagged(std::string_view tag) const {
+    std::vector<int> found;
+    if (recipe_)
+        for (size_t i = 0; i < recipe_->nodes.size(); ++i)
+            if (recipe_->nodes[i].tag == tag) found.push_back(static_cast<int>(i));
+    return found;
+}
+
+std::string_view ContentCheck::Tree::NodeName(int node) const {
+    if (!recipe_ || node < 0 || static_cast<size_t>(node) >= recipe_->nodes.size()) return {};
+    return recipe_->nodes[static_cast<size_t>(node)].name;
+}
+
+int ContentCheck::Tree::ParentNode(int node) const {
+    if (!recipe_ || node < 0 || static_cast<size_t>(node) >= recipe_->nodes.size()) return -1;
+    return recipe_->nodes[static_cast<size_t>(node)].parent;
+}
+
 ContentCheck::Tree ContentCheck::TreeOf(const Template& t) const {
     for (const Entry& e : trees_)
         if (e.key == &t) return Tree(e.recipe, e.components);

@@ -66,9 +66,20 @@ public:
             return found;
         }
         size_t ChildCount() const;  // of the root
+        // The nodes carrying `tag`, in tree order, and a node's name (for messages).
+        std::vector<int> NodesTagged(std::string_view tag) const;
+        std::string_view NodeName(int node) const;
+        // The first component of type T on `node` or on its nearest parent that has one.
+        template <class T>
+        const T* OnNodeOrAbove(int node) const {
+            for (; node >= 0; node = ParentNode(node))
+                if (const T* found = Find<T>(node)) return found;
+            return nullptr;
+        }
 
     private:
         int ChildNode(size_t index) const;
+        int ParentNode(int node) const;  // -1 above the root
         template <class T>
         const T* Find(int node) const {
             if (components_)

@@ -120,6 +120,11 @@ std::vector<ContentEdit> Edits() {
         {"BaseballAreaWithoutItsMachine", "areas.json", R"("ball": "golf")", R"("ball": "baseball")",
          kLevels + "levelPrefabList/3: expected a baseball area template with its pitching machine (a "
                    "BallThrowerDisplay)"},
+        {"ZoneOutsideItsMachine", "areas.json", R"("name": "AwayPoint",)",
+         R"("name": "AwayPoint", "tag": "CallBall",)",
+         kLevels +
+             "levelPrefabList/0: expected the zone \"AwayPoint\" tagged \"CallBall\" to be its pitching "
+             "machine or inside it (a BallThrowerDisplay)"},
         {"UseOfAMissingTemplate", "areas.json", R"("use": "#BuyStation")", R"("use": "#BuyStaton")",
          "content/areas.json: /templates/BasketballArea/children/0/children/9/use: no template "
          "\"BuyStaton\""},

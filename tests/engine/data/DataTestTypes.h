@@ -122,9 +122,16 @@ inline void RegisterTestTypes(ComponentRegistry& registry) {
         p.items = r.OptionalTemplateRefArray("items");
     });
     registry.AddRule<Pool>([](const Pool& p, ContentCheck& check) {
-        for (size_t i = 0; i < p.items.size(); ++i)
-            if (!check.TreeOf(*p.items[i]).OnRoot<Marker>())
+        for (size_t i = 0; i < p.items.size(); ++i) {
+            ContentCheck::Tree item = check.TreeOf(*p.items[i]);
+            if (!item.OnRoot<Marker>())
                 check.Fail("items", i, "expected a template with a Marker on its root");
+            // Nodes tagged "Guarded" need a Loose on themselves or a parent.
+            for (int node : item.NodesTagged("Guarded"))
+                if (!item.OnNodeOrAbove<Loose>(node))
+                    check.Fail("items", i,
+                               "expected \"" + std::string(item.NodeName(node)) + "\" under a Loose");
+        }
     });
     registry.Register<Loose>("Loose", [](Loose& l, FieldReader& r) { l.known = r.Float("known", 0); },
                              {.allowUnknownFields = true});

@@ -235,6 +235,14 @@ std::vector<BadCase> Cases() {
          WithComponent(R"({ "type": "Pool", "items": ["#T", "#Bare"] })", R"(, "Bare": {})"),
          {},
          std::string(kComp) + "/items/1: expected a template with a Marker on its root"},
+        {"RuleOnATaggedNodeOutsideItsGuard",
+         WithComponent(R"({ "type": "Pool", "items": ["#Item"] })",
+                       R"(, "Item": { "components": [ { "type": "Marker" } ], "children": [
+                             { "name": "guard", "components": [ { "type": "Loose" } ], "children": [
+                               { "name": "inside", "tag": "Guarded" } ] },
+                             { "name": "outside", "tag": "Guarded" } ] })"),
+         {},
+         std::string(kComp) + "/items/0: expected \"outside\" under a Loose"},
         {"HugeObjectScale",
          R"({ "templates": { "T": { "children": [ { "name": "c", "scale": [1, 1e15, 1] } ] } } })",
          {},
