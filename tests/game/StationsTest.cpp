@@ -222,6 +222,36 @@ TEST_F(StationsTest, SlotsFillOneBallPerSlideAndDelayThenWaitForRoom) {
     EXPECT_EQ(spawner->myBallList.size(), 3u) << "no room, no ball";
 }
 
+TEST_F(StationsTest, ABallTakenOnItsSlideStaysInTheStackAndTheCycleKeepsItsLength) {
+    Start();
+    auto* spawner = MakeSpawner(*this, AddStation(TriggerType::BallSpawner, -5), ballTemplate, 3, 2);
+    SceneObject* finish = engine.scene().CreateObject("Finish", &spawner->transform());
+    finish->transform.SetLocalPosition({0, 0, 4});
+    spawner->ballStartPos = spawner->gameObject();
+    spawner->ballFinishPos = finish;
+    // 0.5 s, the slots, 0.5 s: the first ball slides from about 1.05 s to 2.05 s.
+    Seconds(1.5f);
+    // The shipped spawner rolls its own balls: take the one on this spawner's path.
+    BallDisplay* sliding = nullptr;
+    const glm::vec3 start = spawner->transform().Position();
+    for (const auto& o : levelManager->currentLevelObjectsList)
+        if (auto* b = o ? o->GetComponent<BallDisplay>() : nullptr;
+            b && glm::distance(o->transform.Position(), start) < 4.5f)
+            sliding = b;
+    ASSERT_TRUE(sliding);
+    ASSERT_EQ(sliding->Stage(), BallStage::Sliding);
+    sliding->CollectEffect(Carrier::Player());
+    ASSERT_EQ(sliding->Stage(), BallStage::Carried);
+    Seconds(1);
+    EXPECT_EQ(sliding->transform().LocalPosition(), glm::vec3(0)) << "the slide no longer moves it";
+    EXPECT_EQ(Waiting(*spawner), 0) << "a taken ball is not parked";
+    // The next ball starts a whole slide and delay after the first began: it parks at about 5.05 s.
+    Seconds(2.3f);
+    EXPECT_EQ(Waiting(*spawner), 0);
+    Seconds(0.4f);
+    EXPECT_EQ(Waiting(*spawner), 1);
+}
+
 TEST_F(StationsTest, ABoughtDelayIsRestoredAndRaisedToTheFloor) {
     struct Case {
         int delayCount;
