@@ -4,6 +4,8 @@
 #include <cassert>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <string>
 
 #include "engine/core/Engine.h"
 #include "engine/ui/UiImage.h"
@@ -87,8 +89,13 @@ void LevelManager::Spawn() {
 
     zPos = engine().store().GetFloat(keys::kZPos);
     xPos = engine().store().GetFloat(keys::kXPos);
-    // A damaged saved position would put the player nowhere: start at the origin instead.
-    if (!std::isfinite(xPos) || !std::isfinite(zPos)) xPos = zPos = 0;
+    // A damaged saved position would put the player nowhere or far off the ground: start at the origin.
+    if (!InsideWorld(xPos, zPos)) {
+        char where[64];
+        std::snprintf(where, sizeof where, "(%g, %g)", xPos, zPos);
+        log().Warning(std::string("Saved position ") + where + " is off the ground; starting at the origin");
+        xPos = zPos = 0;
+    }
 
     if (playerPrefab) {
         SceneObject* p = scene().Instantiate(*playerPrefab);

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -272,6 +273,53 @@ INSTANTIATE_TEST_SUITE_P(
                       BadSavedValue{"NegativePayment", "takedMoney0", -40, 0, Paid},
                       BadSavedValue{"NegativePiles", "pileCount0", -1, 0, Piles},
                       BadSavedValue{"MorePilesThanTheShopHas", "pileCount0", 99, kEveryPile, Piles}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct BadPosition {
+    const char* name;
+    float x, z;
+    bool kept;  // a point on the ground stays where it was saved
+};
+
+void PrintTo(const BadPosition& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class BadPositionTest : public SavedProgressTest, public ::testing::WithParamInterface<BadPosition> {};
+
+TEST_P(BadPositionTest, OffTheGroundStartsAtTheOriginWithOneWarning) {
+    const BadPosition& c = GetParam();
+    engine.store().SetFloat(keys::kXPos, c.x);
+    engine.store().SetFloat(keys::kZPos, c.z);
+    engine.store().SetInt(keys::kLevel, 1);
+    Build();
+    Frames(1);
+    ASSERT_TRUE(Player());
+    const glm::vec3 at = Player()->transform().Position();
+    const std::vector<std::string> said = Warnings(engine.log());
+    if (c.kept) {
+        EXPECT_EQ(at, glm::vec3(c.x, 0, c.z));
+        EXPECT_TRUE(said.empty()) << said[0];
+    } else {
+        EXPECT_EQ(at, glm::vec3(0));
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].find("Saved position ("), std::string::npos) << said[0];
+        EXPECT_NE(said[0].find(") is off the ground; starting at the origin"), std::string::npos) << said[0];
+    }
+}
+
+constexpr float kEdge = LevelManager::kWorldMargin;
+constexpr float kLastArea = LevelManager::kAreaSpacing;  // at level 1
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, BadPositionTest,
+    ::testing::Values(BadPosition{"FarAlongX", 1e30f, 10, false},
+                      BadPosition{"FarBackAlongZ", 0, -1e30f, false},
+                      BadPosition{"NotANumber", std::nanf(""), 10, false},
+                      BadPosition{"Infinite", 0, std::numeric_limits<float>::infinity(), false},
+                      BadPosition{"JustPastTheSide", kEdge + 1, 0, false},
+                      BadPosition{"JustPastTheLastArea", 0, kLastArea + kEdge + 1, false},
+                      BadPosition{"OnTheFarCorner", -kEdge, kLastArea + kEdge, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
