@@ -8,8 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <grp.h>
-
 #include <algorithm>
 #include <chrono>
 #include <climits>
@@ -29,12 +27,18 @@
 #include "engine/store/ProgressBatch.h"
 #include "engine/store/SqliteStore.h"
 #include "tests/engine/store/StoreTestSupport.h"
+#include "tests/support/ChildProcess.h"
 
 namespace sp {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::BecomePlayer;
 using testing::Bits;
+using testing::ChildGuard;
+using testing::GiveToPlayer;
+using testing::InChild;
+using testing::KillPoint;
 using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
@@ -331,30 +335,6 @@ TEST_F(SqliteStoreTest, StoreThatCannotBeCreatedGivesNullAndOneError) {
     EXPECT_TRUE(Asides(dir_).empty());
 }
 
-// Kills the child if a failed assertion leaves the test early, so no writer outlives it.
-class ChildGuard {
-public:
-    explicit ChildGuard(pid_t pid) : pid_(pid) {}
-    ~ChildGuard() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGKILL);
-        waitpid(pid_, nullptr, 0);
-    }
-    ChildGuard(const ChildGuard&) = delete;
-    ChildGuard& operator=(const ChildGuard&) = delete;
-
-    // The child's wait status.
-    int Reap() {
-        int status = 0;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
-        return status;
-    }
-
-private:
-    pid_t pid_;
-};
-
 std::string CrashKey(int round, int32_t i) {
     return "r" + std::to_string(round) + "-k" + std::to_string(i);
 }
@@ -535,61 +515,6 @@ TEST_F(SqliteStoreTest, FullDiskLogsRarelyAndNeverCrashes) {
     EXPECT_EQ(store->GetInt("after"), 5);
 }
 
-// Runs `body` in a child process and gives back what it returned, or how the child ended. The child never
-// returns into the test framework.
-std::string InChild(const std::function<std::string()>& body) {
-    int fds[2];
-    if (pipe(fds) != 0) return "no pipe";
-    pid_t pid = fork();
-    if (pid < 0) return "no fork";
-    if (pid == 0) {
-        close(fds[0]);
-        std::string report = body();
-        ssize_t sent = write(fds[1], report.data(), report.size());
-        _exit(sent == static_cast<ssize_t>(report.size()) ? 0 : 4);
-    }
-    ChildGuard child(pid);
-    close(fds[1]);
-    std::string report;
-    char buffer[4096];
-    for (ssize_t got; (got = read(fds[0], buffer, sizeof buffer)) > 0;) report.append(buffer, got);
-    close(fds[0]);
-    int status = child.Reap();
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return "child ended with status " + std::to_string(status);
-    return report;
-}
-
-// Blocks until the child says it got where it was going, then kills it there.
-class KillPoint {
-public:
-    KillPoint() {
-        if (pipe(fds_) != 0) fds_[0] = fds_[1] = -1;
-    }
-    ~KillPoint() {
-        for (int fd : fds_)
-            if (fd >= 0) close(fd);
-    }
-    // In the child: here.
-    void Reached() {
-        char done = 1;
-        if (write(fds_[1], &done, 1) != 1) _exit(4);
-        for (;;) pause();
-    }
-    // In the parent: waits for Reached() (false when the child died first), then SIGKILLs the child.
-    bool KillWhenReached(pid_t pid) {
-        close(fds_[1]);
-        fds_[1] = -1;
-        char done = 0;
-        bool reached = read(fds_[0], &done, 1) == 1;
-        kill(pid, SIGKILL);
-        return reached;
-    }
-
-private:
-    int fds_[2];
-};
-
 // Opens the store at `path` in a child that writes and SIGKILLs it where `writes` calls Reached().
 void KillWhileWriting(const std::string& path, const std::function<void(SqliteStore&, KillPoint&)>& writes) {
     KillPoint point;
@@ -679,20 +604,6 @@ TEST_F(SqliteStoreTest, BatchThatCannotBeSavedIsReportedAndSavesNothing) {
         const std::vector<std::pair<std::string, StoredValue>> kept = {{"after", 5}, {"survivor", 77}};
         EXPECT_EQ(store->Entries(), kept) << "a refused batch must leave none of its writes";
     }
-}
-
-// Who may write what. Run as root, permissions bind no one, so the reader gives up root for an ordinary
-// user that owns the save (the way a player owns theirs); otherwise the test's own user is that player.
-constexpr uid_t kPlayer = 65534;
-
-bool BecomePlayer() {
-    if (geteuid() != 0) return true;
-    return setgroups(0, nullptr) == 0 && setgid(kPlayer) == 0 && setuid(kPlayer) == 0;
-}
-
-void GiveToPlayer(const fs::path& path) {
-    if (geteuid() != 0) return;
-    ASSERT_EQ(chown(path.c_str(), kPlayer, kPlayer), 0) << path;
 }
 
 struct ReadOnlyCase {
