@@ -30,9 +30,10 @@ public:
     static constexpr float kPopStepSeconds = 0.2f;    // each half of the pop-in
     static constexpr float kSoundGateSeconds = 0.1f;  // at most one sound effect per this, game-wide
     static constexpr float kWorldMargin = 200.0f;     // units of ground around the row of areas
-    // The most areas that can be bought. The world then has 1001 areas, which starts in under a second;
-    // start-up time grows faster than the row (3000 areas take 10 s, 10000 over a minute and a half), so
-    // a saved "Level" above this is brought back to it, and the last area's buy area sells nothing.
+    // The most areas that can be bought. The world then has 1001 areas, which start in about two seconds
+    // even in a sanitizer build; start-up grows faster than the row (3000 areas take 10 s, 10000 over a
+    // minute and a half), so a saved "Level" above this is brought back to it, and the last area's buy
+    // area sells nothing.
     static constexpr int kMaxLevel = 1000;
 
     // World.
