@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/core/Engine.h"
+#include "engine/store/ProgressBatch.h"
 #include "engine/ui/UiImage.h"
 #include "game/game_flow/ConfettiManager.h"
 #include "game/game_flow/GameManager.h"
@@ -147,6 +148,8 @@ void LevelManager::SavePosition(const char* logLine) {
     glm::vec3 p = player->transform.Position();
     zPos = p.z;
     xPos = p.x;
+    // One point, one commit: a kill between the two would start the player at a mix of two places.
+    ProgressBatch position(engine().store());
     engine().store().SetFloat(keys::kXPos, xPos);
     engine().store().SetFloat(keys::kZPos, zPos);
     log().Info(logLine);

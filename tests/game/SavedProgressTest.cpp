@@ -150,6 +150,16 @@ TEST(SavedPiles, UncollectedPilesWaitAtTheirShopAfterARestart) {
     EXPECT_TRUE(Warnings(next.engine.log()).empty());
 }
 
+TEST_F(SavedProgressTest, ThePositionIsSavedInOneCommit) {
+    Start();
+    CommitLogStore& commits = LogCommits();
+    player->transform().SetPosition({12.5f, 0, 47});
+    engine.ApplicationPause(true);
+    ASSERT_EQ(commits.commits(), 1) << "X and Z of one point must be saved together";
+    EXPECT_EQ(std::get<float>(commits.states()[0].at("xPos")), 12.5f);
+    EXPECT_EQ(std::get<float>(commits.states()[0].at("zPos")), 47.0f);
+}
+
 // ---- Repairing a save left half-bought ----
 
 struct HalfBought {
