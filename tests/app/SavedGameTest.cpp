@@ -287,6 +287,9 @@ protected:
 
 TEST_P(ReadOnlySaveTest, IsPlayedWithOneLineSayingProgressWillNotBeSaved) {
     const ReadOnlySave& c = GetParam();
+    if (!testing::PlayerAvailable())
+        GTEST_SKIP() << "running as root without the right to become another user, so no file can be made "
+                        "read-only for this test";
     const std::string data = SaveWith("data", {{"Money", 100}, {"Trophy", 100}, {"Level", 1}});
     const fs::path file = ProgressPath(data);
     for (const auto& entry : fs::directory_iterator(data)) testing::GiveToPlayer(entry.path());

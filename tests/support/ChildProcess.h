@@ -133,6 +133,12 @@ inline bool BecomePlayer() {
     return setgroups(0, nullptr) == 0 && setgid(kPlayer) == 0 && setuid(kPlayer) == 0;
 }
 
+// Whether a child can become the player: as root without the right to change user (some containers),
+// read-only files cannot be tested at all.
+inline bool PlayerAvailable() {
+    return InChild([] { return std::string(BecomePlayer() ? "yes" : "no"); }) == "yes";
+}
+
 inline void GiveToPlayer(const std::filesystem::path& path) {
     if (geteuid() != 0) return;
     ASSERT_EQ(chown(path.c_str(), kPlayer, kPlayer), 0) << path;

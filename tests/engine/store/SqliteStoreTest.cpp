@@ -640,6 +640,9 @@ protected:
 
 TEST_P(ReadOnlyStoreTest, IsLoadedWithOneLineSayingNothingWillBeSaved) {
     const ReadOnlyCase& c = GetParam();
+    if (!testing::PlayerAvailable())
+        GTEST_SKIP() << "running as root without the right to become another user, so no file can be made "
+                        "read-only for this test";
     {
         auto store = SqliteStore::Open(path_, log_);
         ASSERT_NE(store, nullptr);
