@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -52,12 +54,13 @@ public:
             RegisterGameComponents(registry);
             return SceneData::LoadFile(std::string(SP_CONTENT_DIR) + "/main.json", registry);
         }();
-        if (!loaded.ok) ADD_FAILURE() << "the shipped content does not load: " << loaded.error;
+        // Nothing else can run without it: stop the program with the reason.
+        if (!loaded.ok) Stop("the shipped content does not load: " + loaded.error);
         return *loaded.data;
     }
     static const Template& ContentTemplate(std::string_view name) {
         const Template* t = Content().Find(name);
-        if (!t) ADD_FAILURE() << "the shipped content has no template " << name;
+        if (!t) Stop("the shipped content has no template " + std::string(name));
         return *t;
     }
     // A tuning value of the content's "values" as a number.
@@ -68,6 +71,11 @@ public:
             return 0;
         }
         return value->get<float>();
+    }
+
+    [[noreturn]] static void Stop(const std::string& why) {
+        std::fprintf(stderr, "GameFixture: %s\n", why.c_str());
+        std::abort();
     }
 
     // The shipped scene, with `level` pre-stored; the managers have been created and
