@@ -9,10 +9,12 @@
 #include "engine/anim/Animator.h"
 #include "engine/core/Engine.h"
 #include "engine/core/Template.h"
+#include "engine/nav/NavAgent.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/WorldBar.h"
 #include "engine/ui/WorldLabel.h"
+#include "game/ai_workers/AiDisplay.h"
 #include "game/balls/BallDisplay.h"
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/GameManager.h"
@@ -153,6 +155,49 @@ nlohmann::json ThrowerState(PlatformDisplay& record) {
     return {{"slots", slots.size()}, {"loaded", loaded}};
 }
 
+nlohmann::json Label(const Ref<UiText>& label) {
+    if (!label) return nullptr;
+    const glm::vec4 c = label->colour;
+    const char* colour = c == glm::vec4(1, 1, 1, 1) ? "white" : c == glm::vec4(1, 0, 0, 1) ? "red" : "other";
+    return {{"text", label->text}, {"colour", colour}};
+}
+
+nlohmann::json UpgradeState(PlatformDisplay& record) {
+    PlatformTriggerSystem* s = StationOf(record, TriggerType::Upgrade);
+    if (!s) return nullptr;
+    return {{"panel", s->PanelShown()},
+            {"prices", {{"ai", s->aiPrice}, {"stack", s->stackPrice}, {"delay", s->delayPrice}}},
+            {"counts", {{"ai", s->activeAiCount}, {"stack", s->stackCount}, {"delay", s->delayCount}}},
+            {"labels",
+             {{"ai", Label(s->aiPriceText)},
+              {"stack", Label(s->stackPriceText)},
+              {"delay", Label(s->delayPriceText)},
+              {"money", Label(s->playerMoneyText)}}}};
+}
+
+nlohmann::json WorkersState(PlatformDisplay& record) {
+    PlatformTriggerSystem* s = StationOf(record, TriggerType::Upgrade);
+    if (!s) return nullptr;
+    nlohmann::json out = nlohmann::json::array();
+    for (const auto& w : s->aiList) {
+        if (!w) continue;
+        glm::vec3 pos = w->transform().Position();
+        auto* animator = w->gameObject()->GetComponent<Animator>();
+        out.push_back({{"number", w->aiNumber},
+                       {"sport", static_cast<int>(w->ai)},
+                       {"hired", w->hired},
+                       {"x", pos.x},
+                       {"z", pos.z},
+                       {"carried", w->CarriedCount()},
+                       {"capacity", w->maxBallStackCount},
+                       {"animation", animator ? std::string(animator->CurrentState()) : std::string()},
+                       {"waitInput", w->waitInput},
+                       {"agent", w->_navmesh && w->_navmesh->enabled()},
+                       {"target", static_cast<bool>(w->target)}});
+    }
+    return out;
+}
+
 game::PlayerDisplay* Player() {
     if (!LevelManager::instance || !LevelManager::instance->player) return nullptr;
     return LevelManager::instance->player->GetComponent<game::PlayerDisplay>();
@@ -282,10 +327,10 @@ void GameHost::DescribeState(nlohmann::json& state) {
                          {"places", places},
                          {"spawner", SpawnerState(*record)},
                          {"shop", ShopState(*record)},
-                         {"upgrade", nullptr},
+                         {"upgrade", UpgradeState(*record)},
                          {"buy", BuyState(*record)},
                          {"thrower", ThrowerState(*record)},
-                         {"workers", nullptr}});
+                         {"workers", WorkersState(*record)}});
     }
     state["areas"] = std::move(areas);
     state["balls"] = BallsState(engine_);

@@ -119,6 +119,13 @@ bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName,
             if (!want(2) || !ParseCoordinate(w[1], c.a) || !ParseCoordinate(w[2], c.b))
                 return fail("teleport needs world X and Z");
             c.kind = Kind::Teleport;
+        } else if (cmd == "store") {
+            if (!want(2) || !ParseNumber(w[2], c.a)) return fail("store needs a key and a number");
+            c.whole = w[2].find_first_of(".eE") == std::string::npos;
+            if (c.whole && !ParseWhole(w[2], c.a))
+                return fail("store needs a whole number or one with a point");
+            c.kind = Kind::Store;
+            c.word = w[1];
         } else {
             return fail("unknown command '" + ScenarioExcerpt(cmd) + "'");
         }
@@ -188,6 +195,16 @@ bool ScenarioRunner::Run(const std::vector<ScenarioCommand>& commands, const std
                 return true;
             case Kind::Dump:
                 Dump(out);
+                break;
+            case Kind::Store:
+                // The world reads its saved values as it starts: later writes would not be seen.
+                if (engine_.time().frameCount > 0) {
+                    why = "store comes before the first frame of a run";
+                } else if (c.whole) {
+                    engine_.store().SetInt(c.word, static_cast<int>(c.a));
+                } else {
+                    engine_.store().SetFloat(c.word, static_cast<float>(c.a));
+                }
                 break;
         }
         if (stopped_) return true;

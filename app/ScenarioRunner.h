@@ -4,6 +4,7 @@
 // Commands, one per line ('#' starts a comment):
 //   frames N | wait S | press X Y | move X Y | release | key K | tap NAME
 //   goto PLACE AREA | teleport X Z | pause | resume | quit | dump
+//   store KEY VALUE (before the first frame: a saved value the game then starts from)
 // Pointer pixels are measured from the top-left corner of the screen.
 #pragma once
 
@@ -47,12 +48,14 @@ struct ScenarioCommand {
         Pause,
         Resume,
         Quit,
-        Dump
+        Dump,
+        Store
     };
     Kind kind;
     int line;
-    std::string text;  // the line as written, for messages
-    std::string word;  // Key, Tap: the name; Goto: the place
+    std::string text;   // the line as written, for messages
+    std::string word;   // Key, Tap: the name; Goto: the place; Store: the key
+    bool whole = true;  // Store: an int (else a float)
     double a = 0, b = 0;
 };
 

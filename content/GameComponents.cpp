@@ -6,6 +6,8 @@
 // content agrees with them.
 #include "content/GameComponents.h"
 
+#include <cstdio>
+
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ContentCheck.h"
 #include "engine/data/EngineComponents.h"
@@ -14,6 +16,7 @@
 #include "engine/ui/UiText.h"
 #include "engine/ui/WorldBar.h"
 #include "engine/ui/WorldLabel.h"
+#include "game/ai_workers/AiDisplay.h"
 #include "game/animation/CharacterControllers.h"
 #include "game/balls/BallDisplay.h"
 #include "game/game_flow/CanvasManager.h"
@@ -24,6 +27,7 @@
 #include "game/platforms/BallThrowerDisplay.h"
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/PlatformTriggerSystem.h"
+#include "game/platforms/UpgradePanelDisplay.h"
 #include "game/player/PlayerDisplay.h"
 
 namespace sp::game {
@@ -40,13 +44,17 @@ SportKind ReadSport(FieldReader& f, std::string_view key) {
 constexpr Range kPoolSize = Range::From(0, 256);
 constexpr Range kStackCount = Range::From(1, 1000);
 constexpr Range kPrice = Range::From(1, 1000000000);
-constexpr Range kDelay = Range::Above(0, 3600);  // seconds
-constexpr Range kSpeed = Range::Above(0, 1000);  // units per second
-constexpr size_t kThrowerSlots = 64;             // a pitching machine's ball slots
+constexpr Range kPriceStep = Range::From(0, 1000000000);  // coins a price rises by per purchase
+constexpr Range kDelay = Range::Above(0, 3600);           // seconds
+constexpr Range kSpeed = Range::Above(0, 1000);           // units per second
+constexpr size_t kThrowerSlots = 64;                      // a pitching machine's ball slots
 
 // The spawner's ball template of each sport.
 constexpr PerSport<std::string_view> kBallPrefabKeys{
     {"basketBallPrefab", "footBallPrefab", "baseBallPrefab", "golfBallPrefab"}};
+// The upgrade center's worker template of each sport.
+constexpr PerSport<std::string_view> kAiPrefabKeys{
+    {"aiPrefab", "aiFootBallPrefab", "aiBaseballPrefab", "aiGolfPrefab"}};
 
 void RegisterGameFlow(ComponentRegistry& r) {
     r.Register<GameManager>("GameManager", [](GameManager& g, FieldReader& f) {
@@ -64,6 +72,40 @@ void RegisterGameFlow(ComponentRegistry& r) {
         m.unStackSound = f.String("unStackSound", "unstack");
         m.shootSound = f.String("shootSound", "shoot");
         f.OptionalObjectRef("soundImage", m.soundImage);
+    });
+    // Every hireable worker of an area must be able to set off: worker k waits for
+    // k x capacity / 2 listed balls, and only the spawner's slots hold balls that wait.
+    r.AddRule<LevelManager>([](const LevelManager& m, ContentCheck& check) {
+        for (size_t i = 0; i < m.levelPrefabList.size(); ++i) {
+            auto stations = check.TreeOf(*m.levelPrefabList[i]).All<PlatformTriggerSystem>();
+            const PlatformTriggerSystem *upgrade = nullptr, *spawner = nullptr;
+            for (const PlatformTriggerSystem* s : stations) {
+                if (s->triggerType == TriggerType::Upgrade && !upgrade) upgrade = s;
+                if (s->triggerType == TriggerType::BallSpawner && !spawner) spawner = s;
+            }
+            if (!upgrade || upgrade->maxAiCount == 0) continue;
+            const Template* recipe = upgrade->aiPrefab[upgrade->ballSport];
+            const AiDisplay* worker = recipe ? check.TreeOf(*recipe).OnRoot<AiDisplay>() : nullptr;
+            if (!worker) {
+                check.Fail("levelPrefabList", i,
+                           "expected an upgrade center whose " +
+                               std::string(kAiPrefabKeys[upgrade->ballSport]) +
+                               " is a worker template with an AiDisplay on its root");
+                return;
+            }
+            const int slots = spawner ? spawner->spawnSlotCount : 0;
+            const double needed = upgrade->maxAiCount * static_cast<double>(worker->maxBallStackCount) *
+                                  static_cast<double>(AiDisplay::kSetOffShare);
+            if (needed > slots) {
+                char waits[32];
+                std::snprintf(waits, sizeof waits, "%g", needed);
+                check.Fail("levelPrefabList", i,
+                           "expected an area whose worker " + std::to_string(upgrade->maxAiCount) +
+                               " can set off: it waits for " + waits + " listed balls, and the spawner has " +
+                               std::to_string(slots) + " slots");
+                return;
+            }
+        }
     });
     // Every area is numbered through the PlatformDisplay on its first child and bought
     // onward at its buy station.
@@ -146,8 +188,9 @@ void RegisterPlayer(ComponentRegistry& r) {
         const int slots = static_cast<int>(p.ballPositionList.size());
         f.Require(p.baseStackCount <= p.maxStackCount, "baseStackCount",
                   "at most maxStackCount (" + std::to_string(p.maxStackCount) + ")");
-        f.Require(p.maxStackCount <= slots, "maxStackCount",
-                  "at most the number of stack slots in ballPositionList (" + std::to_string(slots) + ")");
+        // A full stack must leave a slot hidden, or the shooting loop would never start.
+        f.Require(p.maxStackCount < slots, "maxStackCount",
+                  "fewer than the number of stack slots in ballPositionList (" + std::to_string(slots) + ")");
         p.stackCapacity.Fill(p.baseStackCount);
         // The first pickup is tested against this, before any sport's capacity is adopted.
         p.maxBallStackCount = f.Int("maxBallStackCount", kStackCount);
@@ -165,6 +208,7 @@ void RegisterPlatforms(ComponentRegistry& r) {
         f.OptionalObjectRef("shopCenter", p.shopCenter);
         f.OptionalObjectRef("upgradeCenter", p.upgradeCenter);
         f.OptionalObjectRef("ballSpawnCenter", p.ballSpawnCenter);
+        f.OptionalObjectRefArray("navFloors", p.navFloors);
     });
     r.Register<PlatformTriggerSystem>("PlatformTriggerSystem", [](PlatformTriggerSystem& s, FieldReader& f) {
         s.triggerType =
@@ -172,6 +216,7 @@ void RegisterPlatforms(ComponentRegistry& r) {
         // Ball spawner.
         for (SportKind sport : kSports) s.ballPrefab[sport] = f.OptionalTemplateRef(kBallPrefabKeys[sport]);
         f.OptionalObjectRef("ballSpawnPositions", s.ballSpawnPositions);
+        s.spawnSlotCount = std::max(0, f.RefChildCount("ballSpawnPositions"));
         // Scene data names the sport by three flags, tested in this order; none means basketball.
         const bool footBall = f.Bool("footBall", false);
         const bool baseBall = f.Bool("baseBall", false);
@@ -188,6 +233,25 @@ void RegisterPlatforms(ComponentRegistry& r) {
         }
         // Shop.
         f.OptionalObjectRefArray("moneyList", s.moneyList);
+        // Upgrade center: its tuning is required of upgrade centers alone.
+        f.OptionalObjectRef("aiSpawnPositions", s.aiSpawnPositions);
+        s.seatCount = std::max(0, f.RefChildCount("aiSpawnPositions"));
+        for (SportKind sport : kSports) s.aiPrefab[sport] = f.OptionalTemplateRef(kAiPrefabKeys[sport]);
+        if (s.triggerType == TriggerType::Upgrade) {
+            s.aiPrice = f.Int("aiPrice", kPrice);
+            s.stackPrice = f.Int("stackPrice", kPrice);
+            s.delayPrice = f.Int("delayPrice", kPrice);
+            s.increasePriceForAi = f.Int("increasePriceForAi", kPriceStep);
+            s.increasePriceForStackCount = f.Int("increasePriceForStackCount", kPriceStep);
+            s.increasePriceForBallDelay = f.Int("increasePriceForBallDelay", kPriceStep);
+            s.upgradeCenterIndex =
+                f.Int("upgradeCenterIndex", Range::From(1, static_cast<double>(kSportCount)));
+            s.maxAiCount = f.Int("maxAiCount", kPoolSize);
+            // A hire needs a seated worker waiting for it.
+            f.Require(
+                s.maxAiCount <= s.seatCount, "maxAiCount",
+                "at most the number of seats under aiSpawnPositions (" + std::to_string(s.seatCount) + ")");
+        }
         // Buy area.
         if (s.triggerType == TriggerType::BuyArea) s.myPrice = f.Int("myPrice", kPrice);
         f.OptionalObjectRef("fillSlider", s.fillSlider);
@@ -238,6 +302,38 @@ void RegisterPlatforms(ComponentRegistry& r) {
     });
 }
 
+void RegisterUpgradePanel(ComponentRegistry& r) {
+    r.Register<UpgradePanelDisplay>("UpgradePanelDisplay", [](UpgradePanelDisplay& u, FieldReader& f) {
+        f.ObjectRef("panel", u.panel);
+        f.ObjectRef("aiPriceText", u.aiPriceText);
+        f.ObjectRef("stackPriceText", u.stackPriceText);
+        f.ObjectRef("delayPriceText", u.delayPriceText);
+        f.ObjectRef("playerMoneyText", u.playerMoneyText);
+    });
+}
+
+void RegisterWorkers(ComponentRegistry& r) {
+    r.Register<AiDisplay>("AiDisplay", [](AiDisplay& a, FieldReader& f) {
+        a.ai = static_cast<SportKind>(f.Choice("ai", {"basketball", "football", "baseball", "golf"}));
+        f.OptionalObjectRef("baseBallBat", a.baseBallBat);
+        f.OptionalObjectRef("baseBallBatStartPos", a.baseBallBatStartPos);
+        f.OptionalObjectRef("baseBallBatShootPos", a.baseBallBatShootPos);
+        f.OptionalObjectRef("ballThrowPositionForBaseBall", a.ballThrowPositionForBaseBall);
+        f.ObjectRefArray("ballPositionList", a.ballPositionList);
+        f.OptionalObjectRefArray("hairList", a.hairList);
+        a.maxBallStackCount = f.Int("maxBallStackCount", kStackCount);
+        // As for the player, a full stack leaves one slot hidden.
+        const int slots = static_cast<int>(a.ballPositionList.size());
+        f.Require(a.maxBallStackCount < slots, "maxBallStackCount",
+                  "fewer than the number of stack slots in ballPositionList (" + std::to_string(slots) + ")");
+        a.shootDelay = f.Float("shootDelay", Range::From(0, 60));
+        f.OptionalObjectRef("footballShootPos", a.footballShootPos);
+        f.OptionalObjectRef("basketShootPos", a.basketShootPos);
+        f.OptionalObjectRef("lefthandPos", a.lefthandPos);
+        f.OptionalObjectRef("righthandPos", a.righthandPos);
+    });
+}
+
 void RegisterBalls(ComponentRegistry& r) {
     r.Register<BallDisplay>("BallDisplay",
                             [](BallDisplay& b, FieldReader& f) { b.ball = ReadSport(f, "ball"); });
@@ -251,6 +347,8 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     RegisterPlayer(registry);
     RegisterPlatforms(registry);
     RegisterBalls(registry);
+    RegisterUpgradePanel(registry);
+    RegisterWorkers(registry);
 }
 
 }  // namespace sp::game

@@ -571,6 +571,18 @@ void FieldReader::ReadRefElement(std::string_view key, size_t index, void* out, 
     ToRef(element, out, target);
 }
 
+int FieldReader::RefChildCount(std::string_view key) const {
+    auto it = object_->find(key);
+    if (it == object_->end() || !it->is_string()) return -1;
+    const std::string& text = it->get_ref<const std::string&>();
+    if (text.empty() || text[0] != '@') return -1;
+    int node = recipe_->FindNode(std::string_view(text).substr(1), refBase_);
+    if (node < 0) return -1;
+    int children = 0;
+    for (const auto& plan : recipe_->nodes) children += plan.parent == node;
+    return children;
+}
+
 void FieldReader::ToRef(const Found& at, void* out, detail::RefTarget target) {
     const Json& v = *at.value;
     if (!v.is_string() || v.get_ref<const std::string&>().empty() ||

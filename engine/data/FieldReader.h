@@ -135,6 +135,11 @@ public:
         ReadRefArray(key, false, out);
     }
 
+    // How many children the object named by the reference field `key` has in the template
+    // ("@seats" with three seats: 3); -1 when the field is absent or names no object. The
+    // reference itself is read (and checked) by the ObjectRef forms; this only counts.
+    int RefChildCount(std::string_view key) const;
+
     // "#TemplateName": another template of the loaded data (any file). The optional
     // forms give nullptr (arrays: empty) when the field is absent.
     const Template* TemplateRef(std::string_view key);

@@ -21,6 +21,13 @@
 //       }
 //     }
 //
+// A use may also change fields of its copy's components: "set" maps a component,
+// "Type" on the copy's root or "child/path:Type" below it, to the fields written
+// over the template's (the first component of that type on that object):
+//
+//     { "use": "#UpgradeStation", "set": { "PlatformTriggerSystem": { "upgradeCenterIndex": 2 },
+//                                          "Sign:WorldLabel": { "text": "Football" } } }
+//
 // Field types are checked by each component type's reader (see ComponentRegistry.h).
 #pragma once
 

@@ -25,7 +25,7 @@ using Json = nlohmann::json;
 constexpr std::string_view kObjectFields =
     "(an object has name, active, tag, layer, position, rotation, scale, components and children)";
 constexpr std::string_view kUseFields =
-    "(a used template takes name, use, active, position, rotation and scale)";
+    "(a used template takes name, use, active, position, rotation, scale and set)";
 constexpr size_t kMaxUseDepth = 16;
 // An object's pose stays where floats and the physics library keep their footing (a
 // ball scaled by 1e15 corrupts the physics library's heap).
@@ -323,6 +323,7 @@ bool SceneLoader::CompileUse(const std::string& file, const Json& node, const st
     glm::vec3 position = r.Vec3("position", glm::vec3(0), kPosition);
     glm::vec3 rotation = r.Vec3("rotation", glm::vec3(0), kPosition);
     glm::vec3 scale = r.Vec3("scale", glm::vec3(1), kScale);
+    r.MarkKnown("set");
     r.RejectUnknownFields(kUseFields);
     if (r.failed()) return Fail(file, error);
 
@@ -340,9 +341,13 @@ bool SceneLoader::CompileUse(const std::string& file, const Json& node, const st
 
     useStack_.push_back(target);
     int index = static_cast<int>(recipe.nodes.size());
+    size_t firstComponent = components.size();
     bool ok = CompileNode(used->file, *used->node, used->path, parent, target, recipe, components, index);
     useStack_.pop_back();
     if (!ok) return false;
+    if (auto it = node.find("set"); it != node.end() && !ApplySet(file, *it, JsonPointerKey(path, "set"),
+                                                                  index, recipe, components, firstComponent))
+        return false;
     // A used root keeps the template's name unless the user renames it; its pose is the user's.
     TemplateRecipe::ObjectPlan& root = recipe.nodes[static_cast<size_t>(index)];
     root.name = name;
@@ -353,6 +358,67 @@ bool SceneLoader::CompileUse(const std::string& file, const Json& node, const st
     if (hasPosition) root.position = position;
     if (hasRotation) root.rotation = QuatFromEuler(rotation);
     if (hasScale) root.scale = scale;
+    return true;
+}
+
+bool SceneLoader::ApplySet(const std::string& file, const Json& set, const std::string& path, int root,
+                           const TemplateRecipe& recipe, std::vector<PendingComponent>& components,
+                           size_t firstComponent) {
+    if (!set.is_object())
+        return Fail(
+            file, path,
+            "expected an object of {\"[child/path:]Component\": {fields}}, found " + DescribeJson(set));
+    for (auto it = set.begin(); it != set.end(); ++it) {
+        std::string entryPath = JsonPointerKey(path, it.key());
+        if (!it->is_object())
+            return Fail(file, entryPath, "expected an object of fields, found " + DescribeJson(*it));
+        if (it->contains("type"))
+            return Fail(file, JsonPointerKey(entryPath, "type"), "a component's type cannot be changed");
+
+        // "Child/Grandchild:Type" names a component below the used root; "Type" one on it.
+        const std::string& key = it.key();
+        size_t colon = key.rfind(':');
+        std::string objectPath = colon == std::string::npos ? std::string() : key.substr(0, colon);
+        std::string typeName = colon == std::string::npos ? key : key.substr(colon + 1);
+        int node = root;
+        for (size_t start = 0; !objectPath.empty() && start <= objectPath.size();) {
+            size_t slash = objectPath.find('/', start);
+            std::string name =
+                objectPath.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+            int found = -1;
+            for (size_t n = static_cast<size_t>(node) + 1; n < recipe.nodes.size(); ++n)
+                if (recipe.nodes[n].parent == node && recipe.nodes[n].name == name) {
+                    found = static_cast<int>(n);
+                    break;
+                }
+            if (found < 0)
+                return Fail(file, entryPath, "the used template has no object \"" + objectPath + "\"");
+            node = found;
+            if (slash == std::string::npos) break;
+            start = slash + 1;
+        }
+
+        PendingComponent* target = nullptr;
+        for (size_t c = firstComponent; c < components.size() && !target; ++c) {
+            const Json& fields = *components[c].fields;
+            if (components[c].node != node || !fields.is_object()) continue;
+            auto type = fields.find("type");
+            if (type != fields.end() && type->is_string() && type->get_ref<const std::string&>() == typeName)
+                target = &components[c];
+        }
+        if (!target)
+            return Fail(file, entryPath,
+                        "the used " +
+                            (objectPath.empty() ? std::string("template") : "object \"" + objectPath + "\"") +
+                            " has no " + typeName + " component");
+
+        // The merged fields are this use's own component: its errors point here.
+        auto merged = std::make_unique<Json>(*target->fields);
+        for (auto field = it->begin(); field != it->end(); ++field) (*merged)[field.key()] = *field;
+        target->fields = data_->documents_.emplace_back(std::move(merged)).get();
+        target->file = file;
+        target->path = entryPath;
+    }
     return true;
 }
 

@@ -59,6 +59,10 @@ private:
     // A child written {"use": "#Template", ...}: that template's tree, placed here.
     bool CompileUse(const std::string& file, const nlohmann::json& node, const std::string& path, int parent,
                     TemplateRecipe& recipe, std::vector<PendingComponent>& components);
+    // A use's "set": fields of the placed tree's components, merged over the template's.
+    bool ApplySet(const std::string& file, const nlohmann::json& set, const std::string& path, int root,
+                  const TemplateRecipe& recipe, std::vector<PendingComponent>& components,
+                  size_t firstComponent);
     std::vector<std::string> useStack_;  // templates being inlined, to refuse a use cycle
     bool CheckComponents(PendingTemplate& pending);
     bool RunContentRules();

@@ -39,7 +39,45 @@ std::shared_ptr<AnimatorController> MakePlayer() {
     return c;
 }
 
+std::shared_ptr<AnimatorController> MakeWorker(SportKind sport) {
+    // The clip each sport's "Shoot" plays.
+    constexpr PerSport<std::string_view> kShotClip{{"Shoot", "Football", "Baseball", "Golf"}};
+    auto c = std::make_shared<AnimatorController>();
+    struct Setup {
+        std::string_view name;
+        std::string_view clip;
+        bool loop;
+        float fade;  // seconds, into this state
+    };
+    const Setup states[] = {
+        {"Sit", "Sit", true, 0.25f},
+        {"Idle", "Idle", true, 0.2f},
+        {"Run", "Run", true, 0.15f},
+        {"Shoot", kShotClip[sport], false, 0.1f},
+    };
+    for (const Setup& s : states) {
+        AnimatorState& state = c->AddState(std::string(s.name), CharacterClips::Make(s.clip));
+        state.loop = s.loop;
+        if (!s.loop) {
+            state.exitState = "Idle";
+            state.exitFade = 0.2f;
+        }
+        c->AddTransition({std::string(s.name), std::string(s.name), s.fade, !s.loop});
+    }
+    if (sport != SportKind::Baseball)
+        if (AnimatorState* shot = c->EditState("Shoot")) shot->clip->RemoveEvents("TriggedBallThrower");
+    c->SetEntryState("Sit");
+    return c;
+}
+
 }  // namespace
+
+std::shared_ptr<const AnimatorController> CharacterControllers::Worker(SportKind sport) {
+    static const PerSport<std::shared_ptr<const AnimatorController>> kWorkers{
+        {MakeWorker(SportKind::Basketball), MakeWorker(SportKind::Football), MakeWorker(SportKind::Baseball),
+         MakeWorker(SportKind::Golf)}};
+    return kWorkers[sport];
+}
 
 std::shared_ptr<const AnimatorController> CharacterControllers::Player() {
     static const std::shared_ptr<const AnimatorController> kPlayer = MakePlayer();
@@ -50,6 +88,7 @@ const ControllerLibrary& CharacterControllers::Library() {
     static const ControllerLibrary kLibrary = [] {
         ControllerLibrary library;
         library.Add("player", Player());
+        for (SportKind sport : kSports) library.Add(std::string(SportName(sport)) + "Worker", Worker(sport));
         return library;
     }();
     return kLibrary;

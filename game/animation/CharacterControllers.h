@@ -17,6 +17,7 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/ControllerLibrary.h"
+#include "game/platforms/SportKind.h"
 
 namespace sp::game {
 
@@ -28,7 +29,14 @@ public:
     // "RunSpeed" (default 1) scales the run cycle.
     static std::shared_ptr<const AnimatorController> Player();
 
-    // Every controller under the name scene data gives it: "player".
+    // An AI worker's, per sport: Sit (entry), Idle and Run loop; Shoot plays the sport's shot
+    // (basketball's throw, the kick, the batting swing, the golf swing) and returns to Idle. Only
+    // the baseball swing keeps its "TriggedBallThrower" event: the other shots are launched by
+    // the worker's own routine.
+    static std::shared_ptr<const AnimatorController> Worker(SportKind sport);
+
+    // Every controller under the name scene data gives it: "player", and "basketballWorker",
+    // "footballWorker", "baseballWorker", "golfWorker".
     static const ControllerLibrary& Library();
 };
 

@@ -9,6 +9,8 @@
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/ui/WorldLabel.h"
+#include "game/ai_workers/AiDisplay.h"
+#include "game/balls/StackSlots.h"
 #include "game/game_flow/Counters.h"
 #include "game/game_flow/LevelManager.h"
 #include "game/platforms/PlatformDisplay.h"
@@ -111,53 +113,51 @@ void BallDisplay::CollectEffect(Carrier carrier) {
     if (!_player || collected) return;
     PlayerDisplay& p = *_player;
 
-    // Player branch. A worker's pickup is its own code; until then it only reaches the delisting.
-    SceneObject* slot = nullptr;
+    // The carrier's stack and capacity; the player also refuses a ball of another sport outright.
     const bool player = carrier.IsPlayer();
-    if (player && (!p.carriedSport || *p.carriedSport == ball)) {
-        int shown = 0;
-        for (const auto& s : p.ballPositionList) {
-            if (!s) continue;
-            if (s->activeSelf()) {
-                ++shown;
-            } else if (!slot || s->transform.Position().y < slot->transform.Position().y) {
-                slot = s.get();  // lowest hidden slot, earlier on ties
-            }
-        }
-        // Capacity is tested against the value in force before this pickup adopts its sport.
-        if (shown >= p.maxBallStackCount) slot = nullptr;
-        if (slot) {
-            p.carriedSport = ball;
-            p.CheckBallType();
-            if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Stack));
-            playerBall = true;
-            collected = true;
-            // A ball taken on its way into the spawner stops rolling: it now rides in the slot.
-            tweens().KillAll(*gameObject());
-            ChangeLayer();
-            const bool baseball = ball == SportKind::Baseball;
-            slot->transform.SetLocalScale(glm::vec3(baseball ? 1.0f : kStackSlotScale));
-        }
-    } else if (player) {
-        return;  // the player carries another sport: nothing at all happens
+    const std::vector<Ref<SceneObject>>* stack = nullptr;
+    int capacity = 0;
+    if (player) {
+        if (p.carriedSport && *p.carriedSport != ball) return;
+        stack = &p.ballPositionList;
+        capacity = p.maxBallStackCount;
+    } else {
+        stack = &carrier.worker()->ballPositionList;
+        capacity = carrier.worker()->maxBallStackCount;
     }
 
-    // Placement: the slot shows the ball's model while the ball waits hidden inside it.
-    if (slot) {
-        transform().SetParent(&slot->transform, true);
-        if (auto* holder = slot->GetComponent<MeshRenderer>(); holder && myMesh) holder->CopyFrom(*myMesh);
-        transform().SetLocalPosition(glm::vec3(0));
-        if (ball == SportKind::Baseball) {
-            transform().SetLocalScale(glm::vec3(1));
-            slot->transform.SetLocalScale(glm::vec3(1));
-        }
-        slot->SetActive(true);
-        gameObject()->SetActive(false);
-    }
+    // Slot: the lowest hidden one, earlier on ties; none once the stack is at capacity
+    // (tested against the capacity in force before this pickup adopts its sport).
+    SceneObject* slot = ShownSlotCount(*stack) < capacity ? LowestHiddenSlot(*stack) : nullptr;
 
-    // A touched but refused ball stays parked yet is delisted, so workers stop counting it. A taken
-    // ball was hidden above, which cleared spawnerBall: it stays listed as an inactive entry.
-    if (spawnerBall && _myPlatform) DropEntry(_myPlatform->myBallList, gameObject());
+    // A refused ball stays where it is and stays listed at its spawner: the spawner would never
+    // refill a slot it still holds, and the workers must still count and pick it.
+    if (!slot) return;
+
+    if (player) {
+        p.carriedSport = ball;
+        p.CheckBallType();
+        if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Stack));
+        playerBall = true;
+        slot->transform.SetLocalScale(glm::vec3(ball == SportKind::Baseball ? 1.0f : kStackSlotScale));
+    }
+    // A worker's pickup is silent and leaves its slot's scale and the player's carried kind alone.
+    collected = true;
+    // A ball taken on its way into the spawner stops rolling: it now rides in the slot.
+    tweens().KillAll(*gameObject());
+    ChangeLayer();
+
+    // Placement: the slot shows the ball's model while the ball waits hidden inside it. Hiding
+    // it clears spawnerBall; it stays listed at its spawner as an inactive entry.
+    transform().SetParent(&slot->transform, true);
+    if (auto* holder = slot->GetComponent<MeshRenderer>(); holder && myMesh) holder->CopyFrom(*myMesh);
+    transform().SetLocalPosition(glm::vec3(0));
+    if (ball == SportKind::Baseball) {
+        transform().SetLocalScale(glm::vec3(1));
+        slot->transform.SetLocalScale(glm::vec3(1));
+    }
+    slot->SetActive(true);
+    gameObject()->SetActive(false);
 }
 
 Tween BallDisplay::Leg(const SceneObject& end, float seconds, float jumpPower) {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Script.h"
+#include "engine/nav/NavMesh.h"
 #include "game/platforms/SportKind.h"
 
 namespace sp::game {
@@ -25,11 +26,21 @@ public:
     Ref<PlatformTriggerSystem> upgradeCenter;
     Ref<PlatformTriggerSystem> ballSpawnCenter;
     Ref<BallThrowerDisplay> _ballThrower;  // written by the pitching machine itself
+    // Unit cubes (a floor's mesh, scaled) whose tops the workers walk on; the area's navigation
+    // tile is built from them when the area is built and removed when it goes.
+    std::vector<Ref<SceneObject>> navFloors;
 
     void Start() override;
+    void OnDestroy() override;
+
+    // A floor's world box as it stands once the area has popped in to full size.
+    static NavBox FullSizeBox(const SceneObject& floor, const SceneObject& areaRoot);
 
     // An area's record: by the area template contract it sits on the root's first child.
     static PlatformDisplay* Of(const SceneObject& area);
+
+private:
+    bool navTile_ = false;  // this area added its tile
 };
 
 }  // namespace sp::game

@@ -7,15 +7,19 @@
 #include "engine/core/Engine.h"
 #include "engine/physics/Collider.h"
 #include "engine/store/ProgressBatch.h"
+#include "engine/ui/UiText.h"
 #include "engine/ui/WorldBar.h"
 #include "engine/ui/WorldLabel.h"
+#include "game/ai_workers/AiDisplay.h"
 #include "game/balls/BallDisplay.h"
+#include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/Counters.h"
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
 #include "game/game_flow/SaveKeys.h"
 #include "game/game_flow/SavedValues.h"
 #include "game/platforms/PlatformDisplay.h"
+#include "game/platforms/UpgradePanelDisplay.h"
 #include "game/player/PlayerDisplay.h"
 
 namespace sp::game {
@@ -24,6 +28,23 @@ namespace {
 
 bool Running() {
     return GameManager::instance && GameManager::instance->isGameRunning;
+}
+
+constexpr glm::vec4 kAvailableColour{1, 1, 1, 1};
+constexpr glm::vec4 kRefusedColour{1, 0, 0, 1};
+constexpr const char* kNotEnoughMoney = "Not Enough Money";
+constexpr const char* kMax = "Max";
+
+std::string Coins(int amount) {
+    return std::to_string(amount) + "$";
+}
+
+// A price label: the price in white while it can be bought, else why not, in red.
+void PriceLabel(const Ref<UiText>& label, bool belowLimit, int wallet, int price) {
+    if (!label) return;
+    const bool affordable = wallet >= price;
+    label->text = affordable && belowLimit ? Coins(price) : (affordable ? kMax : kNotEnoughMoney);
+    label->colour = affordable && belowLimit ? kAvailableColour : kRefusedColour;
 }
 
 }  // namespace
@@ -46,6 +67,16 @@ void PlatformTriggerSystem::Start() {
             break;
         case TriggerType::BallSpawner:
             StartRoutine(BallSpawner());
+            break;
+        case TriggerType::Upgrade:
+            if (UpgradePanelDisplay* panel = UpgradePanelDisplay::instance) {
+                upgradePanel = panel->panel;
+                aiPriceText = panel->aiPriceText;
+                stackPriceText = panel->stackPriceText;
+                delayPriceText = panel->delayPriceText;
+                playerMoneyText = panel->playerMoneyText;
+            }
+            StartRoutine(SetPositionsForUpgradeCenter());
             break;
         case TriggerType::BuyArea: {
             // From the fifth area on, each area costs its number times the template price.
@@ -70,6 +101,7 @@ void PlatformTriggerSystem::OnTriggerEnter(Collider& other) {
     if (!Running()) return;
     if (!other.gameObject()->CompareTag("Player")) return;
     if (triggerType == TriggerType::Shop) Exchange();
+    if (triggerType == TriggerType::Upgrade) OpenPanel();
     if (triggerType == TriggerType::BuyArea) {
         playerInside = true;
         StartRoutine(TakeMoney());
@@ -157,6 +189,212 @@ Routine PlatformTriggerSystem::BallSpawner() {
         }
         co_await Seconds(ballSpawnDelay);
     }
+}
+
+// ---- Upgrade center ----
+
+bool PlatformTriggerSystem::PanelShown() const {
+    UpgradePanelDisplay* panel = UpgradePanelDisplay::instance;
+    return panel && panel->owner.get() == this && upgradePanel && upgradePanel->activeInHierarchy();
+}
+
+void PlatformTriggerSystem::ReadSharedStack() {
+    // Every center of a sport shares its capacity keys: another one may have sold a step since.
+    stackCount =
+        LoadIntInRange(engine(), keys::Numbered(keys::kStackCount, upgradeCenterIndex), 0, INT32_MAX);
+    if (stackCount > 0)
+        stackPrice =
+            LoadIntInRange(engine(), keys::Numbered(keys::kStackPrice, upgradeCenterIndex), 1, INT32_MAX);
+}
+
+void PlatformTriggerSystem::OpenPanel() {
+    if (CanvasManager::instance && CanvasManager::instance->inGameRect)
+        CanvasManager::instance->inGameRect->SetActive(false);
+    if (_player) {
+        _player->waitInput = true;
+        _player->lookStore = true;
+        _player->FingerUp();
+    }
+    if (UpgradePanelDisplay::instance) UpgradePanelDisplay::instance->owner = this;
+    if (playerMoneyText && _player) playerMoneyText->text = Coins(_player->myMoney);
+    WritePrice();
+    if (upgradePanel) upgradePanel->SetActive(true);
+}
+
+void PlatformTriggerSystem::PanelClosed() {
+    if (_player) {
+        _player->waitInput = false;
+        _player->lookStore = false;
+    }
+    if (CanvasManager::instance && CanvasManager::instance->inGameRect)
+        CanvasManager::instance->inGameRect->SetActive(true);
+}
+
+void PlatformTriggerSystem::WritePrice() {
+    // The labels are shared: only the center the panel shows (or none yet) writes them.
+    UpgradePanelDisplay* panel = UpgradePanelDisplay::instance;
+    if (panel && panel->owner && panel->owner.get() != this) return;
+    ReadSharedStack();
+    const int wallet = _player ? _player->myMoney : 0;
+    PlatformTriggerSystem* spawner = _platform ? _platform->ballSpawnCenter.get() : nullptr;
+    const bool delayLeft = spawner && spawner->ballSpawnDelay > spawner->minSpawnDelay;
+    PriceLabel(delayPriceText, delayLeft, wallet, delayPrice);
+    PriceLabel(aiPriceText, activeAiCount < maxAiCount, wallet, aiPrice);
+    const bool stackLeft = _player && stackCount < _player->maxStackCount - _player->baseStackCount;
+    PriceLabel(stackPriceText, stackLeft, wallet, stackPrice);
+    if (playerMoneyText) playerMoneyText->text = Coins(wallet);
+}
+
+void PlatformTriggerSystem::BuyAI() {
+    if (!_player) return;
+    PlayerDisplay& p = *_player;
+    // A hire needs a seated worker waiting for it; without one nothing is charged.
+    int hiredCount = 0;
+    bool waiting = false;
+    for (const auto& worker : aiList) {
+        if (!worker) continue;
+        hiredCount += worker->hired;
+        waiting = waiting || !worker->hired;
+    }
+    if (hiredCount >= maxAiCount || !waiting || p.myMoney < aiPrice) return;
+
+    // One purchase, one save: the count, the raised price and the wallet together.
+    ProgressBatch purchase(engine().store());
+    const int number = _platform ? _platform->platformNumber : 0;
+    activeAiCount = SaturatingAdd(activeAiCount, 1);
+    CallAi(false);
+    engine().store().SetInt(keys::Numbered(keys::kAiCount, number), activeAiCount);
+    p.myMoney -= aiPrice;
+    aiPrice = SaturatingAdd(aiPrice, increasePriceForAi);
+    engine().store().SetInt(keys::Numbered(keys::kAiPrice, number), aiPrice);
+    WritePrice();
+    p.WriteText();
+    p.SaveCounters();
+}
+
+void PlatformTriggerSystem::BuyStack() {
+    log().Info("Stack");
+    if (!_player) return;
+    PlayerDisplay& p = *_player;
+    ReadSharedStack();
+    if (p.myMoney < stackPrice || stackCount >= p.maxStackCount - p.baseStackCount) return;
+    ProgressBatch purchase(engine().store());
+    p.myMoney -= stackPrice;
+    stackPrice = SaturatingAdd(stackPrice, increasePriceForStackCount);
+    stackCount = SaturatingAdd(stackCount, 1);
+    CheckStackCount();
+    engine().store().SetInt(keys::Numbered(keys::kStackPrice, upgradeCenterIndex), stackPrice);
+    engine().store().SetInt(keys::Numbered(keys::kStackCount, upgradeCenterIndex), stackCount);
+    WritePrice();
+    p.WriteText();
+    p.SaveCounters();
+}
+
+void PlatformTriggerSystem::CheckStackCount() {
+    if (!_player) return;
+    PlayerDisplay& p = *_player;
+    // The index is the sport plus one; any other index changes no capacity.
+    if (upgradeCenterIndex >= 1 && upgradeCenterIndex <= static_cast<int>(kSportCount))
+        p.stackCapacity[kSports[static_cast<size_t>(upgradeCenterIndex - 1)]] =
+            SaturatingAdd(p.baseStackCount, stackCount);
+    p.CheckBallType();
+}
+
+void PlatformTriggerSystem::BuySpawnDelay() {
+    log().Info("Spawn Delay");
+    if (!_player) return;
+    PlayerDisplay& p = *_player;
+    if (p.myMoney < delayPrice) return;
+    PlatformTriggerSystem* spawner = _platform ? _platform->ballSpawnCenter.get() : nullptr;
+    if (!spawner) return;
+    if (spawner->ballSpawnDelay <= spawner->minSpawnDelay) {
+        if (delayPriceText) delayPriceText->text = kMax;
+        return;
+    }
+    ProgressBatch purchase(engine().store());
+    const float d = spawner->ballSpawnDelay;
+    spawner->ballSpawnDelay = d + d * kDelayCut;
+    if (spawner->ballSpawnDelay < spawner->minSpawnDelay) spawner->ballSpawnDelay = spawner->minSpawnDelay;
+
+    const int number = _platform->platformNumber;
+    engine().store().SetFloat(keys::Numbered(keys::kBallSpawnDelay, number), spawner->ballSpawnDelay);
+    p.myMoney -= delayPrice;
+    delayPrice = SaturatingAdd(delayPrice, increasePriceForBallDelay);
+    delayCount = SaturatingAdd(delayCount, 1);
+    engine().store().SetInt(keys::Numbered(keys::kDelayPrice, number), delayPrice);
+    engine().store().SetInt(keys::Numbered(keys::kDelayCount, number), delayCount);
+    WritePrice();
+    p.WriteText();
+    p.SaveCounters();
+}
+
+void PlatformTriggerSystem::CallAi(bool start) {
+    if (!start) {
+        // Hiring: the first seated worker still waiting gets to work.
+        for (const auto& worker : aiList) {
+            if (!worker || worker->hired) continue;
+            worker->hired = true;
+            worker->StartRoutine(worker->AIMovement());
+            return;
+        }
+        return;
+    }
+
+    // Seating: the first seat with nobody on it.
+    SceneObject* seat = nullptr;
+    for (const auto& s : posList)
+        if (s && s->transform.ChildCount() == 0) {
+            seat = s.get();
+            break;
+        }
+    const Template* recipe = WorkerTemplate();
+    if (!seat || !recipe) return;
+
+    aiNumber = SaturatingAdd(aiNumber, 1);
+    SceneObject* object = scene().Instantiate(*recipe);
+    object->transform.SetPositionAndRotation(seat->transform.Position(), seat->transform.Rotation());
+    object->transform.SetParent(&seat->transform, true);
+    auto* worker = object->GetComponent<AiDisplay>();
+    assert(worker && "A worker template needs an AiDisplay on its root");
+    if (!worker) return;
+    worker->_platform = _platform;
+    worker->aiNumber = aiNumber;
+    aiList.push_back(worker);
+    if (activeAiCount >= aiNumber) worker->hired = true;
+    object->SetActive(true);
+    worker->idle = false;
+    worker->Sit();
+}
+
+Routine PlatformTriggerSystem::SetPositionsForUpgradeCenter() {
+    co_await Seconds(kSeatingStartSeconds);
+
+    // Restore what was bought; a price is read only once something was bought at it.
+    // Counts are at least 0 and prices at least 1 coin, whatever a damaged save holds.
+    Engine& e = engine();
+    const int number = _platform ? _platform->platformNumber : 0;
+    activeAiCount = LoadIntInRange(e, keys::Numbered(keys::kAiCount, number), 0, INT32_MAX);
+    delayCount = LoadIntInRange(e, keys::Numbered(keys::kDelayCount, number), 0, INT32_MAX);
+    stackCount = LoadIntInRange(e, keys::Numbered(keys::kStackCount, upgradeCenterIndex), 0, INT32_MAX);
+    if (activeAiCount > 0) aiPrice = LoadIntInRange(e, keys::Numbered(keys::kAiPrice, number), 1, INT32_MAX);
+    if (stackCount > 0)
+        stackPrice = LoadIntInRange(e, keys::Numbered(keys::kStackPrice, upgradeCenterIndex), 1, INT32_MAX);
+    CheckStackCount();
+    if (delayCount > 0)
+        delayPrice = LoadIntInRange(e, keys::Numbered(keys::kDelayPrice, number), 1, INT32_MAX);
+
+    // One worker per seat, 0.1 s apart; the first activeAiCount of them are hired.
+    if (aiSpawnPositions)
+        for (int i = 0; i < aiSpawnPositions->transform.ChildCount(); ++i)
+            posList.push_back(aiSpawnPositions->transform.GetChild(i)->gameObject());
+    for (size_t i = 0; i < posList.size(); ++i) {
+        CallAi(true);
+        co_await Seconds(kSeatingStepSeconds);
+    }
+
+    while (!Running()) co_await NextFixedStep();
+    co_await Seconds(kFirstPricesSeconds);
+    WritePrice();
 }
 
 // ---- Shop ----

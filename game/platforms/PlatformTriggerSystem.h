@@ -9,6 +9,7 @@
 #include "game/platforms/SportKind.h"
 
 namespace sp {
+class UiText;
 class WorldBar;
 class WorldLabel;
 struct Template;
@@ -16,6 +17,7 @@ struct Template;
 
 namespace sp::game {
 
+class AiDisplay;
 class PlatformDisplay;
 class PlayerDisplay;
 
@@ -29,11 +31,15 @@ public:
     static constexpr float kSlideSeconds = 1.0f;  // a new ball's slide and turn into its slot
     static constexpr float kParkUp = 0.53f;       // a parked ball above its slot, along the slot's up
     static constexpr float kParkBack = 0.95f;     // and behind it, against the slot's forward
-    static constexpr float kPayStartSeconds = 0.25f;    // standing in the buy area before coins flow
-    static constexpr float kPayStepSeconds = 0.05f;     // between two paying-in steps
-    static constexpr float kPayRamp = 0.1f;             // share of the way to 1 per step
-    static constexpr float kPayRampGrow = 0.9f;         // ramp value at which a step grows by a coin
-    static constexpr float kBoughtCheckSeconds = 0.2f;  // after a price refresh, before "Complate" is read
+    static constexpr float kPayStartSeconds = 0.25f;     // standing in the buy area before coins flow
+    static constexpr float kPayStepSeconds = 0.05f;      // between two paying-in steps
+    static constexpr float kPayRamp = 0.1f;              // share of the way to 1 per step
+    static constexpr float kPayRampGrow = 0.9f;          // ramp value at which a step grows by a coin
+    static constexpr float kBoughtCheckSeconds = 0.2f;   // after a price refresh, before "Complate" is read
+    static constexpr float kSeatingStartSeconds = 0.3f;  // upgrade center: before the saved counts are read
+    static constexpr float kSeatingStepSeconds = 0.1f;   // between two seated workers
+    static constexpr float kFirstPricesSeconds = 1.0f;   // after the start tap, before the labels are written
+    static constexpr float kDelayCut = -0.3f;            // share of the spawn delay one upgrade adds
 
     // Common.
     TriggerType triggerType = TriggerType::Shop;
@@ -46,13 +52,34 @@ public:
     std::vector<Ref<SceneObject>> ballSpawnPositionList;  // the slots, collected at start
     std::vector<Ref<SceneObject>> myBallList;             // balls placed here and not yet retired
     float ballSpawnDelay = 0;                             // seconds between two cycles, > 0
-    SportKind ballSport = SportKind::Basketball;          // which ball template it spawns
+    SportKind ballSport = SportKind::Basketball;          // which ball (and worker) template it uses
     Ref<SceneObject> ballStartPos, ballFinishPos;         // a new ball slides from the first to the second
     float minSpawnDelay = 0;                              // seconds, the lowest ballSpawnDelay allowed
     int delayCount = 0;                                   // spawn-delay upgrades bought for this area
+    int spawnSlotCount = 0;  // children of ballSpawnPositions in the scene data, for the load-time checks
 
     // Shop.
     std::vector<Ref<SceneObject>> moneyList;  // the money piles; an inactive one is free
+
+    // Upgrade center. The panel and its labels are the game's one upgrade panel, bound at start.
+    int aiPrice = 0;     // coins for the next worker, > 0
+    int stackPrice = 0;  // coins for the next capacity upgrade, > 0
+    int delayPrice = 0;  // coins for the next spawn-delay upgrade, > 0
+    Ref<UiText> playerMoneyText;
+    Ref<SceneObject> upgradePanel;
+    Ref<SceneObject> aiSpawnPositions;      // its children are the workers' seats
+    int seatCount = 0;                      // children of aiSpawnPositions in the scene data
+    std::vector<Ref<SceneObject>> posList;  // the seats, collected at start
+    PerSport<const Template*> aiPrefab{};   // the worker template of each sport; ballSport picks
+    int activeAiCount = 0;                  // workers bought here
+    int maxAiCount = 0;                     // the most workers this area can hire, <= seats
+    // Coins added to the matching price after each purchase, >= 0.
+    int increasePriceForStackCount = 0, increasePriceForBallDelay = 0, increasePriceForAi = 0;
+    int stackCount = 0;                  // capacity upgrades bought for this center's sport
+    int aiNumber = 0;                    // workers created here; the next one's number
+    std::vector<Ref<AiDisplay>> aiList;  // in creation order
+    int upgradeCenterIndex = 0;          // sport + 1 (1 to 4): keys the capacity upgrades
+    Ref<UiText> aiPriceText, stackPriceText, delayPriceText;
 
     // Buy area.
     bool playerInside = false;
@@ -69,6 +96,16 @@ public:
 
     Routine BallSpawner();
 
+    // Upgrade center: the panel and its three purchases.
+    void OpenPanel();
+    void PanelClosed();
+    void BuyAI();
+    void BuyStack();
+    void BuySpawnDelay();
+    void WritePrice();
+    // Whether the game's upgrade panel shows this center.
+    bool PanelShown() const;
+
     // The paid share shown on the bar: within [0, 1], and full for a price of 0 or less.
     static float PaidFraction(int paid, int price);
 
@@ -81,6 +118,11 @@ private:
     void PriceText();
     Routine TakeMoney();
     Routine BuyAreaComplateChecker();
+    const Template* WorkerTemplate() const { return aiPrefab[ballSport]; }
+    void CallAi(bool start);
+    void CheckStackCount();
+    void ReadSharedStack();
+    Routine SetPositionsForUpgradeCenter();
 };
 
 }  // namespace sp::game

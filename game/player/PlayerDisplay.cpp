@@ -15,6 +15,7 @@
 #include "engine/ui/WorldLabel.h"
 #include "game/balls/BallDisplay.h"
 #include "game/balls/Carrier.h"
+#include "game/balls/StackSlots.h"
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/Counters.h"
 #include "game/game_flow/GameManager.h"
@@ -184,18 +185,11 @@ void PlayerDisplay::OnTriggerExit(Collider& other) {
 // ---- Stack ----
 
 int PlayerDisplay::ShownSlotCount() const {
-    int shown = 0;
-    for (const auto& slot : ballPositionList) shown += slot && slot->activeSelf();
-    return shown;
+    return game::ShownSlotCount(ballPositionList);
 }
 
 SceneObject* PlayerDisplay::HighestLoadedSlot() const {
-    SceneObject* best = nullptr;
-    for (const auto& slot : ballPositionList) {
-        if (!slot || !slot->activeSelf() || slot->transform.ChildCount() == 0) continue;
-        if (!best || slot->transform.Position().y > best->transform.Position().y) best = slot.get();
-    }
-    return best;
+    return HighestShownSlot(ballPositionList, true);
 }
 
 void PlayerDisplay::BallIndexChecker() {

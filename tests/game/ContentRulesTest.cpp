@@ -83,9 +83,21 @@ std::vector<ContentEdit> Edits() {
         // Stack counts against each other and against the slots on the player's back.
         {"ZeroStackCount", "tuning.json", R"("baseStackCount": 4)", R"("baseStackCount": 0)",
          kPlayer + "baseStackCount: expected an integer from 1 to 1000, found 0 (from $baseStackCount)"},
-        {"CapacityPastTheSlots", "tuning.json", R"("maxStackCount": 10)", R"("maxStackCount": 11)",
-         kPlayer + "maxStackCount: expected at most the number of stack slots in ballPositionList (10), "
+        // A full stack leaves a slot hidden, or the shooting loop could never start.
+        {"CapacityFillsTheSlots", "tuning.json", R"("maxStackCount": 10)", R"("maxStackCount": 11)",
+         kPlayer + "maxStackCount: expected fewer than the number of stack slots in ballPositionList (11), "
                    "found 11 (from $maxStackCount)"},
+        {"WorkerCapacityFillsTheSlots", "tuning.json", R"("workerCapacity": 3)", R"("workerCapacity": 4)",
+         "content/workers.json: /templates/BaseballWorker/components/5/maxBallStackCount: expected fewer "
+         "than the number of stack slots in ballPositionList (4), found 4 (from $workerCapacity)"},
+        // Upgrade centers: a hire needs a seat, and the last hireable worker must be able to set off.
+        {"MoreHiresThanSeats", "tuning.json", R"("maxAiCount": 4)", R"("maxAiCount": 5)",
+         "content/stations.json: /templates/UpgradeStation/components/1/maxAiCount: expected at most the "
+         "number of seats under aiSpawnPositions (4), found 5 (from $maxAiCount)"},
+        {"SetOffPastTheSpawnSlots", "stations.json", R"(, { "name": "Slot4", "position": [0, 0, 0.25] },)",
+         R"(,)",
+         kLevels + "levelPrefabList/0: expected an area whose worker 4 can set off: it waits for 6 listed "
+                   "balls, and the spawner has 5 slots"},
         {"BaseAboveMax", "tuning.json", R"("baseStackCount": 4)", R"("baseStackCount": 12)",
          kPlayer + "baseStackCount: expected at most maxStackCount (10), found 12 (from $baseStackCount)"},
         // Prices and delays above 0.

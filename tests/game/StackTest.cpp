@@ -102,7 +102,7 @@ TEST_F(StackTest, TheFirstBallIsTestedAgainstTheCapacityInForceThenTheSportsOwn)
     EXPECT_EQ(player->ShownSlotCount(), 5);
 }
 
-TEST_F(StackTest, AFullStackRefusesTheBallWhichStaysParkedButIsDelisted) {
+TEST_F(StackTest, AFullStackRefusesTheBallWhichStaysParkedAndListed) {
     player->maxBallStackCount = 1;
     player->stackCapacity[SportKind::Basketball] = 1;
     Ball(SportKind::Basketball)->CollectEffect(Carrier::Player());
@@ -111,7 +111,7 @@ TEST_F(StackTest, AFullStackRefusesTheBallWhichStaysParkedButIsDelisted) {
     EXPECT_EQ(player->ShownSlotCount(), 1);
     EXPECT_TRUE(refused->gameObject()->activeSelf());
     EXPECT_EQ(refused->transform().Parent(), nullptr);
-    EXPECT_FALSE(Listed(refused));
+    EXPECT_TRUE(Listed(refused)) << "delisted, its spawn slot would never be refilled nor its ball picked";
 }
 
 TEST_F(StackTest, AnotherSportIsRefusedUntilTheStackIsEmptiedAndChecked) {

@@ -411,6 +411,44 @@ TEST_F(SceneDataLoadTest, UsedTemplatesArePlacedWithTheirOwnReferences) {
     EXPECT_EQ(Child(area, "Boss")->GetComponent<Spinner>()->target.get(), Child(shop, "pad"));
 }
 
+// A use's "set" changes fields of the placed copy's components, on its root or
+// below it, leaving the template and its other copies as they are.
+TEST_F(SceneDataLoadTest, AUseSetsFieldsOfItsOwnCopy) {
+    auto data = Load(R"({
+      "values": { "fast": 9 },
+      "templates": {
+        "Station": {
+          "components": [ { "type": "Spinner", "speed": 2, "target": "@pad" } ],
+          "children": [ { "name": "pad", "children": [
+            { "name": "wheel", "components": [ { "type": "Spinner", "speed": 3 } ] } ] } ]
+        },
+        "Area": {
+          "children": [
+            { "use": "#Station", "name": "Fast",
+              "set": { "Spinner": { "speed": "$fast" }, "pad/wheel:Spinner": { "speed": 4, "target": "@pad" } } },
+            { "use": "#Station", "name": "Plain" }
+          ]
+        }
+      }
+    })");
+    ASSERT_TRUE(data);
+    SceneObject* area = scene.Instantiate(data->Get("Area"));
+    SceneObject* fast = Child(area, "Fast");
+    SceneObject* plain = Child(area, "Plain");
+    ASSERT_TRUE(fast && plain);
+    EXPECT_FLOAT_EQ(fast->GetComponent<Spinner>()->speed, 9);
+    EXPECT_EQ(fast->GetComponent<Spinner>()->target.get(), Child(fast, "pad")) << "unset fields stay";
+    SceneObject* wheel = Child(Child(fast, "pad"), "wheel");
+    ASSERT_TRUE(wheel);
+    EXPECT_FLOAT_EQ(wheel->GetComponent<Spinner>()->speed, 4);
+    EXPECT_EQ(wheel->GetComponent<Spinner>()->target.get(), Child(fast, "pad"))
+        << "a set reference names an object of the used template";
+    EXPECT_FLOAT_EQ(plain->GetComponent<Spinner>()->speed, 2);
+    EXPECT_FLOAT_EQ(Child(Child(plain, "pad"), "wheel")->GetComponent<Spinner>()->speed, 3);
+    SceneObject* station = scene.Instantiate(data->Get("Station"));
+    EXPECT_FLOAT_EQ(station->GetComponent<Spinner>()->speed, 2);
+}
+
 TEST_F(SceneDataLoadTest, BadUsesAreReportedWhereTheyAreWritten) {
     struct Case {
         const char* text;
@@ -425,8 +463,19 @@ TEST_F(SceneDataLoadTest, BadUsesAreReportedWhereTheyAreWritten) {
          R"(content/main.json: /templates/A/children/0/use: template "A" uses itself)"},
         {R"({ "templates": { "B": {}, "A": { "children": [ { "use": "#B", "tag": "x" } ] } } })",
          "content/main.json: /templates/A/children/0/tag: unknown field \"tag\" (a used template takes name, "
-         "use, active, "
-         "position, rotation and scale)"},
+         "use, active, position, rotation, scale and set)"},
+        {R"({ "templates": { "B": {}, "A": { "children": [ { "use": "#B", "set": [] } ] } } })",
+         R"(content/main.json: /templates/A/children/0/set: expected an object of {"[child/path:]Component": {fields}}, found an array of 0)"},
+        {R"({ "templates": { "B": {}, "A": { "children": [ { "use": "#B", "set": { "Spinner": { "speed": 1 } } } ] } } })",
+         R"(content/main.json: /templates/A/children/0/set/Spinner: the used template has no Spinner component)"},
+        {R"({ "templates": { "B": {}, "A": { "children": [ { "use": "#B", "set": { "x/y:Spinner": {} } } ] } } })",
+         R"(content/main.json: /templates/A/children/0/set/x~1y:Spinner: the used template has no object "x/y")"},
+        {R"({ "templates": { "B": { "components": [ { "type": "Spinner", "speed": 1 } ] },
+                             "A": { "children": [ { "use": "#B", "set": { "Spinner": { "sped": 2 } } } ] } } })",
+         R"(content/main.json: /templates/A/children/0/set/Spinner/sped: unknown field "sped" for Spinner)"},
+        {R"({ "templates": { "B": { "components": [ { "type": "Spinner", "speed": 1 } ] },
+                             "A": { "children": [ { "use": "#B", "set": { "Spinner": { "type": "Marker" } } } ] } } })",
+         R"(content/main.json: /templates/A/children/0/set/Spinner/type: a component's type cannot be changed)"},
         {R"({ "templates": { "B": { "components": [ { "type": "Spinner", "speed": 1, "target": "@gone" } ] },
                              "A": { "children": [ { "use": "#B" } ] } } })",
          R"(content/main.json: /templates/B/components/0/target: no object "gone" in template "B")"},
