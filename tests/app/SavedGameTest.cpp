@@ -194,10 +194,12 @@ std::string Describe(const std::map<std::string, int>& saved) {
 
 // No area saved as bought unless "Level" is past it.
 void ExpectNoAreaBoughtBelowTheLevel(const std::map<std::string, int>& saved) {
-    for (const auto& [key, value] : saved)
-        if (key.rfind("Complate", 0) == 0 && value > 0)
+    for (const auto& [key, value] : saved) {
+        if (key.rfind("Complate", 0) == 0 && value > 0) {
             EXPECT_GT(At(saved, "Level"), std::stoi(key.substr(8)))
                 << "the park is stuck:" << Describe(saved);
+        }
+    }
 }
 
 constexpr int kWallet = 1000;
