@@ -11,6 +11,7 @@
 #include "game/balls/Carrier.h"
 #include "game/balls/StackSlots.h"
 #include "game/game_flow/GameManager.h"
+#include "game/platforms/BallThrowerDisplay.h"
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/PlatformTriggerSystem.h"
 
@@ -162,8 +163,24 @@ Routine AiDisplay::AIMovement() {
         const bool full = carried == maxBallStackCount;
 
         if (ai == SportKind::Baseball && (full || handingIn_)) {
+            // To the machine, hand in what it takes, then bat each of those.
             handingIn_ = true;
-            Idle();  // batting comes with the pitching machine
+            BallThrowerDisplay* machine = _platform ? _platform->_ballThrower.get() : nullptr;
+            SceneObject* stackPoint = machine ? machine->ballStackPoint.get() : nullptr;
+            if (!stackPoint) {
+                Idle();
+            } else {
+                EnableAgent();
+                Run();
+                WalkTo(*stackPoint);
+                if (Within(*stackPoint, kReachDistance)) {
+                    Idle();
+                    HandOver();
+                    co_await Seconds(kHandOverSeconds);
+                    Routine batting = BaseBallThrowMovement();
+                    co_await std::move(batting);
+                }
+            }
         } else if (full) {
             // To the spot; the shooting routine covers the last stretch.
             if (!shootPoint) {
@@ -323,15 +340,49 @@ void AiDisplay::ThrowBall() {
 // ---- Batting ----
 
 void AiDisplay::HandOver() {
+    // Only as many as the machine has room for; the rest stay carried for the next trip.
+    BallThrowerDisplay* machine = _platform ? _platform->_ballThrower.get() : nullptr;
     handedIn_ = 0;
+    if (!machine) return;
+    const int carried = CarriedCount();
+    for (int i = 0; i < carried && machine->HasEmptySlot(); ++i) {
+        targetBall = HighestShownSlot();
+        if (!targetBall) break;
+        if (targetBall->transform.ChildCount() > 0 &&
+            machine->TakeBall(*targetBall->transform.GetChild(0)->gameObject()))
+            ++handedIn_;
+        targetBall->SetActive(false);
+    }
+    targetBall = nullptr;
 }
 
 Routine AiDisplay::BaseBallThrowMovement() {
-    co_return;
+    EnableAgent();
+    while (shootPoint && !Within(*shootPoint, kReachDistance)) {
+        Run();
+        WalkTo(*shootPoint);
+        co_await NextFixedStep();
+    }
+    Idle();
+    co_await Seconds(static_cast<float>(aiNumber) * kBatTurnSeconds);
+    // One swing per ball handed in; a machine already full when the worker came still gets one.
+    BallThrowerDisplay* machine = _platform ? _platform->_ballThrower.get() : nullptr;
+    int swings = handedIn_;
+    if (swings == 0 && machine && machine->HasFilledSlot()) swings = 1;
+    for (int i = 0; i < swings; ++i) {
+        Shoot();
+        co_await Seconds(kSwingSeconds);
+        Idle();
+    }
 }
 
 void AiDisplay::TriggedBallThrower() {
-    Idle();
+    BallThrowerDisplay* machine = _platform ? _platform->_ballThrower.get() : nullptr;
+    if (!machine || !machine->HasFilledSlot()) {
+        Idle();
+        return;
+    }
+    machine->ThrowBall(ballThrowPositionForBaseBall);
 }
 
 // ---- IK ----

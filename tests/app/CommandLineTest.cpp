@@ -80,16 +80,32 @@ TEST_F(ScenarioParseTest, AcceptsEveryCommand) {
     const char* text =
         "# a comment\n"
         "frames 10\nwait 0.5\npress 640 360\nmove 700 300  # trailing comment\nrelease\n"
-        "key M\nkey Escape\ntap play\ngoto spawner 0\nteleport 1.5 -2\npause\nresume\ndump\nquit\n";
+        "key M\nkey Escape\ntap play\ngoto spawner 0\nteleport 1.5 -2\npause\nresume\ndump\nquit\n"
+        "store AiCount0 2\n";
     ASSERT_TRUE(runner.Parse(text, "s.txt", commands, error)) << error;
-    EXPECT_EQ(commands.size(), 14u);
+    EXPECT_EQ(commands.size(), 15u);
 }
 
 TEST_F(ScenarioParseTest, ABadLineIsNamedByFileAndNumber) {
-    const char* cases[] = {
-        "frames",  "frames -1", "frames 1.5",           "wait x",          "press 1",
-        "key Tab", "goto zone", "goto zone -1",         "teleport 1",      "dump now",
-        "jump 3",  "wait nan",  "teleport 1e308 1e308", "teleport 0 -2e6", "press 1e300 0"};
+    const char* cases[] = {"frames",
+                           "frames -1",
+                           "frames 1.5",
+                           "wait x",
+                           "press 1",
+                           "key Tab",
+                           "goto zone",
+                           "goto zone -1",
+                           "teleport 1",
+                           "dump now",
+                           "jump 3",
+                           "wait nan",
+                           "teleport 1e308 1e308",
+                           "teleport 0 -2e6",
+                           "press 1e300 0",
+                           "store Level",
+                           "store Level x",
+                           "store Level 3000000000",
+                           "store Level 2 3"};
     for (const char* line : cases) {
         commands.clear();
         std::string text = std::string("frames 1\n") + line + "\n";
@@ -105,6 +121,18 @@ TEST_F(ScenarioParseTest, RunAdvancesTimeAndReportsHostRefusals) {
     EXPECT_EQ(engine.time().frameCount, 31u);
     EXPECT_NE(out.str().find("\"frame\":31"), std::string::npos) << out.str();
     EXPECT_EQ(error.rfind("s.txt:5: ", 0), 0u) << error;
+}
+
+// A saved value is set before the game reads it: before the first frame, int or float as written.
+TEST_F(ScenarioParseTest, StoreSetsASavedValueOnlyBeforeTheFirstFrame) {
+    ASSERT_TRUE(runner.Parse("store AiCount0 2\nstore BallSpawnDelay0 1.25\nframes 1\nstore Level 3\n",
+                             "s.txt", commands, error));
+    std::ostringstream out;
+    EXPECT_FALSE(runner.Run(commands, "s.txt", out, error));
+    EXPECT_EQ(engine.store().GetInt("AiCount0"), 2);
+    EXPECT_FLOAT_EQ(engine.store().GetFloat("BallSpawnDelay0"), 1.25f);
+    EXPECT_EQ(engine.store().GetInt("Level"), 0);
+    EXPECT_EQ(error, "s.txt:4: store comes before the first frame of a run: 'store Level 3'");
 }
 
 // A message quotes at most 80 characters of the line, and of what the host says about it.

@@ -3,7 +3,8 @@
 //
 // In a scenario, a line "#> /json/pointer OP VALUE" checks the latest dump before
 // it. OP is one of == != < <= > >= (numbers), ~ (within 0.01), has (a string
-// contains, or an array holds, VALUE), and VALUE is JSON ("text", 3, true, null).
+// contains, or an array holds, VALUE), and VALUE is JSON ("text", 3, true, null);
+// "== null" also holds where the dump has no such pointer (a list that is shorter).
 // A line "#--- restart" ends the run (with quit) and starts the game again on the
 // same data directory. "#! args ..." adds command-line arguments to every run.
 #include <gtest/gtest.h>
@@ -167,6 +168,7 @@ TEST_P(ScenarioTest, DumpsMatchItsChecks) {
             json::json_pointer pointer(c.pointer);
             std::string why;
             if (!dump.contains(pointer)) {
+                if (c.op == "==" && c.value.is_null()) continue;  // "== null" also means "not there"
                 ADD_FAILURE() << file.filename().string() << ":" << c.line << ": no " << c.pointer
                               << " in the dump";
                 continue;
