@@ -1,8 +1,11 @@
 #include "app/GameBoot.h"
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
 #include <system_error>
+
+#include <nlohmann/json.hpp>
 
 #include "content/GameComponents.h"
 #include "engine/anim/AnimatorSystem.h"
@@ -18,18 +21,45 @@
 
 namespace sp {
 
-std::string DefaultScenePath() {
-    // Next to the executable's tree first (an installed or copied build), then the source tree.
+namespace {
+
+// The folder holding `content/main.json`, next to the executable's tree first (an installed or copied
+// build), then the source tree.
+std::filesystem::path ContentRoot() {
     std::error_code ec;
     std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
     if (!ec) {
         for (std::filesystem::path dir = exe.parent_path(); !dir.empty() && dir != dir.root_path();
-             dir = dir.parent_path()) {
-            std::filesystem::path candidate = dir / "content" / "main.json";
-            if (std::filesystem::is_regular_file(candidate, ec)) return candidate.string();
-        }
+             dir = dir.parent_path())
+            if (std::filesystem::is_regular_file(dir / "content" / "main.json", ec)) return dir;
     }
-    return std::string(SP_CONTENT_DIR) + "/main.json";
+    return std::filesystem::path(SP_CONTENT_DIR).parent_path();
+}
+
+}  // namespace
+
+std::string DefaultScenePath() {
+    return (ContentRoot() / "content" / "main.json").string();
+}
+
+std::string ResolveScenePath(const std::string& path) {
+    std::error_code ec;
+    std::filesystem::path p(path);
+    if (p.is_absolute() || std::filesystem::exists(p, ec)) return path;
+    std::filesystem::path shipped = ContentRoot() / p;
+    return std::filesystem::exists(shipped, ec) ? shipped.string() : path;
+}
+
+bool ProgressFolder(const SceneData& content, std::string& folder) {
+    folder.clear();
+    const nlohmann::json* value = content.FindValue("progressFolder");
+    if (!value) return true;
+    if (!value->is_string()) return false;
+    folder = value->get<std::string>();
+    if (folder.empty() || folder.size() > 64) return false;
+    for (char c : folder)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') return false;
+    return true;
 }
 
 std::string ProgressPath(const std::string& dataDir) {
@@ -64,8 +94,22 @@ std::unique_ptr<Game> Game::Boot(const BootOptions& options) {
     engine.AddSystem<AnimatorSystem>(engine);
     engine.AddSystem<RenderDataSystem>(engine);
 
-    // Progress: the store and the analytics file live in the data directory.
+    // Content first: a side scene names the folder its progress lives in.
+    ComponentRegistry registry;
+    RegisterEngineComponents(registry);
+    game::RegisterGameComponents(registry);
+    std::string scene = options.scenePath.empty() ? DefaultScenePath() : ResolveScenePath(options.scenePath);
+    LoadResult loaded = SceneData::LoadFile(scene, registry);
+    if (!loaded.ok) FailSceneData(loaded.error);
+    game->content_ = std::move(loaded.data);
+    std::string folder;
+    if (!ProgressFolder(*game->content_, folder))
+        FailSceneData(scene +
+                      ": /values/progressFolder: expected a folder name of letters, digits, '-' and '_'");
+
+    // Progress: the store and the analytics file live in the data directory (a side scene's in its folder).
     game->dataDir_ = DataDirectory(options.dataDir);
+    if (!folder.empty()) game->dataDir_ += "/" + folder;
     if (EnsureDirectory(game->dataDir_)) {
         if (auto store = SqliteStore::Open(ProgressPath(game->dataDir_), engine.log()))
             engine.SetStore(std::move(store));
@@ -75,19 +119,21 @@ std::unique_ptr<Game> Game::Boot(const BootOptions& options) {
                            "; progress will not be saved this session");
     }
 
-    // Content.
-    ComponentRegistry registry;
-    RegisterEngineComponents(registry);
-    game::RegisterGameComponents(registry);
-    std::string scene = options.scenePath.empty() ? DefaultScenePath() : options.scenePath;
-    LoadResult loaded = SceneData::LoadFile(scene, registry);
-    if (!loaded.ok) FailSceneData(loaded.error);
-    game->content_ = std::move(loaded.data);
     const Template* root = game->content_->Find("Scene");
     if (!root)
         FailSceneData(scene + ": /templates: expected a template named \"Scene\", the root of the game");
+    game->root_ = root;
     engine.scene().Instantiate(*root);
     return game;
+}
+
+void Game::Reload() {
+    // As a scene load does: everything not kept goes first, so the new scene's managers find
+    // only the kept ones (which the new copies then give way to).
+    Scene& scene = engine_->scene();
+    scene.Unload();
+    scene.FlushDestroys(engine_->time().time);
+    scene.Instantiate(*root_);
 }
 
 }  // namespace sp

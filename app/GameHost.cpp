@@ -1,5 +1,7 @@
 #include "app/GameHost.h"
 
+#include "app/SideModeState.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -271,6 +273,12 @@ std::string GameHost::Goto(std::string_view place, int area) {
     return Teleport(p.x, p.z);
 }
 
+std::string GameHost::Reload() {
+    if (!reload_) return "this run has no scene to reload";
+    reload_();
+    return {};
+}
+
 std::string GameHost::Teleport(float x, float z) {
     game::PlayerDisplay* player = Player();
     if (!player) return "there is no player";
@@ -370,6 +378,7 @@ void GameHost::DescribeState(nlohmann::json& state) {
     for (const auto& [key, value] : engine_.store().Entries())
         std::visit([&store, &key](auto v) { store[key] = v; }, value);
     state["store"] = std::move(store);
+    DescribeSideModes(engine_, state);
 }
 
 }  // namespace sp

@@ -2,6 +2,8 @@
 // buttons by binding, put the player at an area's places, and dump the state.
 #pragma once
 
+#include <functional>
+
 #include "app/ScenarioRunner.h"
 #include "game/game_flow/LevelManager.h"
 
@@ -11,14 +13,18 @@ class Engine;
 
 class GameHost : public ScenarioHost {
 public:
-    explicit GameHost(Engine& engine) : engine_(engine) {}
+    // `reload` rebuilds the scene (Game::Reload); without it `reload` is refused.
+    explicit GameHost(Engine& engine, std::function<void()> reload = {})
+        : engine_(engine), reload_(std::move(reload)) {}
     std::string Tap(std::string_view name) override;
     std::string Goto(std::string_view place, int area) override;
     std::string Teleport(float x, float z) override;
+    std::string Reload() override;
     void DescribeState(nlohmann::json& state) override;
 
 private:
     Engine& engine_;
+    std::function<void()> reload_;
     const game::LevelManager* effectsOf_ = nullptr;  // whose counts lastEffects_ are
     game::LevelManager::PlayedEffects lastEffects_;
 };

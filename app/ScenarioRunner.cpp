@@ -21,6 +21,9 @@ std::string ScenarioHost::Goto(std::string_view, int) {
 std::string ScenarioHost::Teleport(float, float) {
     return "there is no player to teleport";
 }
+std::string ScenarioHost::Reload() {
+    return "this run has no scene to reload";
+}
 void ScenarioHost::DescribeState(nlohmann::json&) {}
 
 ScenarioRunner::ScenarioRunner(Engine& engine, ScenarioHost& host, float dt, int screenWidth,
@@ -48,6 +51,15 @@ constexpr double kMaxCoordinate = 1e6;
 
 bool ParseCoordinate(const std::string& word, double& out) {
     return ParseNumber(word, out) && std::abs(out) <= kMaxCoordinate;
+}
+
+// The input axes a scenario may set; Input keeps names by view, so they are these literals.
+constexpr std::string_view kAxes[] = {"Horizontal", "Vertical"};
+
+std::string_view AxisNamed(std::string_view word) {
+    for (std::string_view axis : kAxes)
+        if (axis == word) return axis;
+    return {};
 }
 
 }  // namespace
@@ -92,13 +104,20 @@ bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName,
             if (!want(2) || !ParseCoordinate(w[1], c.a) || !ParseCoordinate(w[2], c.b))
                 return fail(cmd + " needs a pixel X and Y");
             c.kind = cmd == "press" ? Kind::Press : Kind::Move;
-        } else if (cmd == "release" || cmd == "pause" || cmd == "resume" || cmd == "quit" || cmd == "dump") {
+        } else if (cmd == "release" || cmd == "pause" || cmd == "resume" || cmd == "quit" || cmd == "dump" ||
+                   cmd == "reload") {
             if (!want(0)) return fail(cmd + " takes nothing after it");
             c.kind = cmd == "release"  ? Kind::Release
                      : cmd == "pause"  ? Kind::Pause
                      : cmd == "resume" ? Kind::Resume
                      : cmd == "quit"   ? Kind::Quit
+                     : cmd == "reload" ? Kind::Reload
                                        : Kind::Dump;
+        } else if (cmd == "axis") {
+            if (!want(2) || AxisNamed(w[1]).empty() || !ParseNumber(w[2], c.a) || c.a < -1 || c.a > 1)
+                return fail("axis needs Horizontal or Vertical and a value from -1 to 1");
+            c.kind = Kind::Axis;
+            c.word = w[1];
         } else if (cmd == "key") {
             Key k;
             if (!want(1) || !KeyFromName(w[1], k))
@@ -142,6 +161,11 @@ void ScenarioRunner::RunFrames(long long count) {
         for (int k : pendingKeys_) engine_.input().ReleaseKey(static_cast<Key>(k));
         if (!pendingKeys_.empty()) engine_.input().EndFrame();
         pendingKeys_.clear();
+        // A scene that asked to be loaded again is, between frames, as the window does it.
+        if (engine_.application().reloadRequested) {
+            engine_.application().reloadRequested = false;
+            host_.Reload();
+        }
         if (afterFrame && !afterFrame()) {
             stopped_ = true;
             return;
@@ -183,6 +207,12 @@ bool ScenarioRunner::Run(const std::vector<ScenarioCommand>& commands, const std
                 break;
             case Kind::Teleport:
                 why = host_.Teleport(static_cast<float>(c.a), static_cast<float>(c.b));
+                break;
+            case Kind::Axis:
+                engine_.input().SetAxis(AxisNamed(c.word), static_cast<float>(c.a));
+                break;
+            case Kind::Reload:
+                why = host_.Reload();
                 break;
             case Kind::Pause:
                 engine_.ApplicationPause(true);

@@ -3,7 +3,7 @@
 //
 // Commands, one per line ('#' starts a comment):
 //   frames N | wait S | press X Y | move X Y | release | key K | tap NAME
-//   goto PLACE AREA | teleport X Z | pause | resume | quit | dump
+//   goto PLACE AREA | teleport X Z | axis NAME VALUE | reload | pause | resume | quit | dump
 //   store KEY VALUE (before the first frame: a saved value the game then starts from)
 // Pointer pixels are measured from the top-left corner of the screen.
 #pragma once
@@ -31,6 +31,8 @@ public:
     virtual std::string Tap(std::string_view name);
     virtual std::string Goto(std::string_view place, int area);
     virtual std::string Teleport(float x, float z);
+    // Unloads the scene and builds it again (what survives a scene load stays).
+    virtual std::string Reload();
     virtual void DescribeState(nlohmann::json& state);
 };
 
@@ -45,6 +47,8 @@ struct ScenarioCommand {
         Tap,
         Goto,
         Teleport,
+        Axis,
+        Reload,
         Pause,
         Resume,
         Quit,
@@ -54,7 +58,7 @@ struct ScenarioCommand {
     Kind kind;
     int line;
     std::string text;   // the line as written, for messages
-    std::string word;   // Key, Tap: the name; Goto: the place; Store: the key
+    std::string word;   // Key, Tap, Axis: the name; Goto: the place; Store: the key
     bool whole = true;  // Store: an int (else a float)
     double a = 0, b = 0;
 };

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -58,7 +59,7 @@ bool ConfirmReset(const sp::Options& options, const std::string& dataDir) {
 
 int RunHeadless(sp::Game& game, const sp::Options& options) {
     sp::Engine& engine = game.engine();
-    sp::GameHost host(engine);
+    sp::GameHost host(engine, [&game] { game.Reload(); });
     sp::ScenarioRunner runner(engine, host, options.dt, options.screenWidth, options.screenHeight);
     std::string text, name = options.script.empty() ? "(built-in)" : options.script;
     if (options.script.empty()) {
@@ -77,7 +78,8 @@ int RunHeadless(sp::Game& game, const sp::Options& options) {
 }
 
 // In a window: real time, or the scenario drawn frame by frame (then the screenshot).
-int RunWindowed(sp::Engine& engine, sp::ScenarioHost& host, const sp::Options& options) {
+int RunWindowed(sp::Engine& engine, sp::ScenarioHost& host, const sp::Options& options,
+                const std::function<void()>& reloadScene = {}) {
     sp::FrontEndOptions frontEndOptions{options.fullscreen, options.frameStats, options.screenshot};
     std::string error;
     auto frontEnd = sp::FrontEnd::Open(frontEndOptions, error);
@@ -86,7 +88,7 @@ int RunWindowed(sp::Engine& engine, sp::ScenarioHost& host, const sp::Options& o
         return 1;
     }
     frontEnd->Attach(engine);
-    if (options.script.empty()) return frontEnd->RunInteractive(engine);
+    if (options.script.empty()) return frontEnd->RunInteractive(engine, reloadScene);
     std::string text;
     if (!ReadScenario(options.script, text)) return 2;
     sp::ScenarioRunner runner(engine, host, options.dt, options.screenWidth, options.screenHeight);
@@ -146,6 +148,7 @@ int main(int argc, char** argv) {
     boot.seed = options.seed;
     auto game = sp::Game::Boot(boot);
     if (options.headless) return RunHeadless(*game, options);
-    sp::GameHost host(game->engine());
-    return RunWindowed(game->engine(), host, options);
+    auto reload = [&game] { game->Reload(); };
+    sp::GameHost host(game->engine(), reload);
+    return RunWindowed(game->engine(), host, options, reload);
 }

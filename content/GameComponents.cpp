@@ -8,6 +8,7 @@
 
 #include <cstdio>
 
+#include "content/SideModeComponents.h"
 #include "engine/data/ComponentRegistry.h"
 #include "engine/data/ContentCheck.h"
 #include "engine/data/EngineComponents.h"
@@ -63,6 +64,7 @@ void RegisterGameFlow(ComponentRegistry& r) {
     r.Register<LevelManager>("LevelManager", [](LevelManager& m, FieldReader& f) {
         m.levelPrefabList = f.TemplateRefArray("levelPrefabList");
         m.playerPrefab = f.OptionalTemplateRef("playerPrefab");
+        f.OptionalObjectRef("player", m.player);  // a scene that places its own player names it here
         f.OptionalObjectRef("autoCam", m.autoCam);
         f.OptionalObjectRef("finishPlatform", m.finishPlatform);
         m.puffParticlePrefab = f.OptionalTemplateRef("puffParticlePrefab");
@@ -135,14 +137,14 @@ void RegisterGameFlow(ComponentRegistry& r) {
         f.OptionalObjectRef("tapToPlayButton", c.tapToPlayButton);
         f.ObjectRef("nextLevelButton", c.nextLevelButton);
         f.ObjectRef("retryLevelButton", c.retryLevelButton);
-        f.ObjectRef("tutorialRect", c.tutorialRect);
+        f.OptionalObjectRef("tutorialRect", c.tutorialRect);
         f.ObjectRef("mainMenuRect", c.mainMenuRect);
         f.ObjectRef("inGameRect", c.inGameRect);
         f.ObjectRef("finishRect", c.finishRect);
         f.OptionalObjectRef("levelSliderImage", c.levelSliderImage);
         f.OptionalObjectRef("levelText", c.levelText);
-        f.ObjectRef("moneyText", c.moneyText);
-        f.ObjectRef("trophyText", c.trophyText);
+        f.OptionalObjectRef("moneyText", c.moneyText);
+        f.OptionalObjectRef("trophyText", c.trophyText);
         f.ObjectRef("finishInfoText", c.finishInfoText);
     });
     r.Register<CameraDisplay>("CameraDisplay", [](CameraDisplay& c, FieldReader& f) {
@@ -349,6 +351,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     RegisterBalls(registry);
     RegisterUpgradePanel(registry);
     RegisterWorkers(registry);
+    RegisterSideModeComponents(registry);
 }
 
 }  // namespace sp::game

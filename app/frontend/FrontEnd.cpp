@@ -182,6 +182,11 @@ bool FrontEnd::PollEvents(Engine& engine) {
     Impl& s = *impl_;
     Input& input = engine.input();
     SDL_Event e;
+    bool axisKeyChanged = false;
+    auto isAxisKey = [](Key k) {
+        return k == Key::Left || k == Key::Right || k == Key::Up || k == Key::Down || k == Key::A ||
+               k == Key::D || k == Key::W || k == Key::S;
+    };
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
             case SDL_QUIT:
@@ -235,12 +240,18 @@ bool FrontEnd::PollEvents(Engine& engine) {
                 if (code == SDLK_ESCAPE && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP))
                     SDL_SetWindowFullscreen(s.window, 0);
                 Key key;
-                if (MapKey(code, key)) input.PressKey(key);
+                if (MapKey(code, key)) {
+                    input.PressKey(key);
+                    axisKeyChanged = axisKeyChanged || isAxisKey(key);
+                }
                 break;
             }
             case SDL_KEYUP: {
                 Key key;
-                if (MapKey(e.key.keysym.sym, key)) input.ReleaseKey(key);
+                if (MapKey(e.key.keysym.sym, key)) {
+                    input.ReleaseKey(key);
+                    axisKeyChanged = axisKeyChanged || isAxisKey(key);
+                }
                 break;
             }
             case SDL_WINDOWEVENT:
@@ -275,6 +286,14 @@ bool FrontEnd::PollEvents(Engine& engine) {
                 break;
         }
     }
+    // The arrow keys and WASD are the "Horizontal" and "Vertical" axes, -1 to 1, set as they change
+    // (so a scenario's own axis values stand while no key moves).
+    if (!axisKeyChanged) return !s.closed;
+    auto held = [&input](Key a, Key b) { return input.KeyHeld(a) || input.KeyHeld(b); };
+    input.SetAxis("Horizontal",
+                  static_cast<float>(held(Key::Right, Key::D)) - static_cast<float>(held(Key::Left, Key::A)));
+    input.SetAxis("Vertical",
+                  static_cast<float>(held(Key::Up, Key::W)) - static_cast<float>(held(Key::Down, Key::S)));
     return !s.closed;
 }
 
@@ -301,7 +320,7 @@ bool FrontEnd::DrawAndPoll(Engine& engine) {
     return true;
 }
 
-int FrontEnd::RunInteractive(Engine& engine) {
+int FrontEnd::RunInteractive(Engine& engine, const std::function<void()>& reloadScene) {
     Impl& s = *impl_;
     Uint64 last = SDL_GetPerformanceCounter();
     while (true) {
@@ -316,6 +335,10 @@ int FrontEnd::RunInteractive(Engine& engine) {
             continue;
         }
         engine.Frame(dt);
+        if (engine.application().reloadRequested) {
+            engine.application().reloadRequested = false;
+            if (reloadScene) reloadScene();
+        }
         Render(engine);
         SDL_GL_SwapWindow(s.window);
         Uint64 worked = SDL_GetPerformanceCounter();

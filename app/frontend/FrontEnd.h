@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,8 @@ public:
     // Installs SDL audio and haptics into the engine and tells its input the screen size.
     void Attach(Engine& engine);
     // The real-time loop until the window closes or the game quits; returns the exit status.
-    int RunInteractive(Engine& engine);
+    // `reloadScene` builds the scene again when the game asks for it (none: the request is dropped).
+    int RunInteractive(Engine& engine, const std::function<void()>& reloadScene = {});
     // One poll, draw and present (for ScenarioRunner::afterFrame); false once the window was closed.
     bool DrawAndPoll(Engine& engine);
     // Writes the last drawn frame as a PNG.

@@ -1,6 +1,7 @@
 #include "app/frontend/UiRenderer.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -294,6 +295,10 @@ void UiRenderer::DrawImage(const UiImage& image, const ScreenRect& rect, float a
         DrawIcon(sprite, centre, size, colour);
         return;
     }
+    if (sprite.starts_with("flag-")) {
+        DrawFlag(sprite, centre, size, alpha);
+        return;
+    }
     float radius = 4 * scale;
     if (sprite == "panel") radius = std::min(18 * scale, std::min(size.x, size.y) * 0.3f);
     if (sprite == "button") radius = std::min(22 * scale, size.y * 0.35f);
@@ -338,6 +343,31 @@ void UiRenderer::DrawImage(const UiImage& image, const ScreenRect& rect, float a
     if (sprite == "button")  // a soft highlight on the upper half
         Shape(centre + glm::vec2(0, size.y * 0.22f), size * glm::vec2(0.92f, 0.4f), radius * 0.8f,
               {1, 1, 1, 0.12f * colour.w}, kFill, 2 * scale, radial);
+}
+
+void UiRenderer::DrawFlag(std::string_view sprite, glm::vec2 centre, glm::vec2 size, float alpha) {
+    // A name the pattern does not fit draws a grey flag, so a typo shows.
+    std::vector<glm::vec4> stripes;
+    const bool across = sprite.size() > 6 && sprite[5] == 'v';
+    for (size_t at = 7; at + 6 <= sprite.size(); at += 7) {
+        unsigned value = 0;
+        auto [end, ec] = std::from_chars(sprite.data() + at, sprite.data() + at + 6, value, 16);
+        if (ec != std::errc() || end != sprite.data() + at + 6) break;
+        stripes.push_back({((value >> 16) & 0xff) / 255.0f, ((value >> 8) & 0xff) / 255.0f,
+                           (value & 0xff) / 255.0f, alpha});
+    }
+    if (stripes.empty()) stripes.push_back({0.6f, 0.6f, 0.6f, alpha});
+    Shape(centre, size + glm::vec2(4), 3, {0, 0, 0, 0.35f * alpha});
+    const float n = static_cast<float>(stripes.size());
+    for (size_t i = 0; i < stripes.size(); ++i) {
+        const float k = static_cast<float>(i);
+        if (across)
+            Shape({centre.x - size.x / 2 + size.x * (k + 0.5f) / n, centre.y}, {size.x / n + 0.5f, size.y}, 0,
+                  stripes[i]);
+        else
+            Shape({centre.x, centre.y + size.y / 2 - size.y * (k + 0.5f) / n}, {size.x, size.y / n + 0.5f}, 0,
+                  stripes[i]);
+    }
 }
 
 void UiRenderer::DrawIcon(std::string_view sprite, glm::vec2 c, glm::vec2 box, glm::vec4 tint) {

@@ -57,6 +57,8 @@ private:
     void DrawCanvases(Engine& engine, glm::vec2 screen);
     void DrawImage(const UiImage& image, const ScreenRect& rect, float alpha, float scale, float press);
     void DrawIcon(std::string_view sprite, glm::vec2 centre, glm::vec2 size, glm::vec4 tint);
+    // "flag-v-RRGGBB-RRGGBB-RRGGBB" (stripes side by side) or "flag-h-..." (stacked, top first).
+    void DrawFlag(std::string_view sprite, glm::vec2 centre, glm::vec2 size, float alpha);
     // Runs laid out in lines ('\n' breaks), aligned in the rect, shrunk to fit when too wide.
     void DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, glm::vec2 rectSize, float pixelSize,
                   TextAlignment alignment, float alpha, bool shrinkToFit);

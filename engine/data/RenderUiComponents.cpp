@@ -7,6 +7,8 @@
 #include "engine/render/LineRenderer.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/render/ParticleSystem.h"
+#include "engine/render/SplineFollower.h"
+#include "engine/render/SplinePath.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/CanvasGroup.h"
 #include "engine/ui/OperationRelay.h"
@@ -24,6 +26,8 @@ namespace {
 // Each particle and each pixel of a text's texture is memory: a typo must not reach gigabytes.
 constexpr double kMaxParticles = 65536;
 constexpr double kMaxFontSize = 512;  // reference pixels
+constexpr size_t kMaxSplinePoints = 1024;
+constexpr Range kSplineUnits = Range::From(-1e5, 1e5);  // world units along or beside a path
 
 void ReadMaterial(FieldReader& f, Material& m) {
     m.colour = f.Color("colour", m.colour);
@@ -46,6 +50,29 @@ void RegisterRenderComponents(ComponentRegistry& r) {
         l.colour = f.Color("colour", l.colour);
         l.useWorldSpace = f.Bool("useWorldSpace", true);
         l.loop = f.Bool("loop", false);
+    });
+    r.Register<SplinePath>("SplinePath", [](SplinePath& p, FieldReader& f) {
+        // World positions as a flat list: x, y, z of each control point in order.
+        std::vector<float> flat = f.FloatArray("points");
+        f.Require(flat.size() % 3 == 0 && flat.size() / 3 >= 2 && flat.size() / 3 <= kMaxSplinePoints,
+                  "points", "x, y, z of 2 to " + std::to_string(kMaxSplinePoints) + " control points");
+        for (float v : flat) f.Require(kSplineUnits.Contains(v), "points", "coordinates within 100000 units");
+        const bool closed = f.Bool("closed", false);
+        if (f.checking()) return;
+        std::vector<glm::vec3> points;
+        for (size_t i = 0; i + 2 < flat.size(); i += 3)
+            points.emplace_back(flat[i], flat[i + 1], flat[i + 2]);
+        p.SetPoints(std::move(points));
+        p.SetClosed(closed);
+    });
+    r.Register<SplineFollower>("SplineFollower", [](SplineFollower& s, FieldReader& f) {
+        f.ObjectRef("path", s.path);
+        s.distance = f.Float("distance", 0, kSplineUnits);
+        s.speed = f.Float("speed", 0, kSplineUnits);
+        s.lateralOffset = f.Float("lateralOffset", 0, kSplineUnits);
+        s.heightOffset = f.Float("heightOffset", 0, kSplineUnits);
+        s.follow = f.Bool("follow", true);
+        s.faceAlongPath = f.Bool("faceAlongPath", true);
     });
     r.Register<ParticleSystem>("ParticleSystem", [](ParticleSystem& p, FieldReader& f) {
         ParticleSettings& s = p.settings;

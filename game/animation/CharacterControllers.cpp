@@ -70,6 +70,20 @@ std::shared_ptr<AnimatorController> MakeWorker(SportKind sport) {
     return c;
 }
 
+std::shared_ptr<AnimatorController> MakeDemo() {
+    auto c = std::make_shared<AnimatorController>();
+    c->AddState("Idle", CharacterClips::Make("Idle")).loop = true;
+    for (std::string_view action : {"Attack", "Jump", "Slide"}) {
+        AnimatorState& state = c->AddState(std::string(action), CharacterClips::Make(action));
+        state.loop = false;
+        state.exitState = "Idle";
+        state.exitFade = 0.2f;
+        c->AddTransition({std::string(action), std::string(action), 0.08f, true});
+    }
+    c->SetEntryState("Idle");
+    return c;
+}
+
 }  // namespace
 
 std::shared_ptr<const AnimatorController> CharacterControllers::Worker(SportKind sport) {
@@ -77,6 +91,11 @@ std::shared_ptr<const AnimatorController> CharacterControllers::Worker(SportKind
         {MakeWorker(SportKind::Basketball), MakeWorker(SportKind::Football), MakeWorker(SportKind::Baseball),
          MakeWorker(SportKind::Golf)}};
     return kWorkers[sport];
+}
+
+std::shared_ptr<const AnimatorController> CharacterControllers::Demo() {
+    static const std::shared_ptr<const AnimatorController> kDemo = MakeDemo();
+    return kDemo;
 }
 
 std::shared_ptr<const AnimatorController> CharacterControllers::Player() {
@@ -89,6 +108,7 @@ const ControllerLibrary& CharacterControllers::Library() {
         ControllerLibrary library;
         library.Add("player", Player());
         for (SportKind sport : kSports) library.Add(std::string(SportName(sport)) + "Worker", Worker(sport));
+        library.Add("demo", Demo());
         return library;
     }();
     return kLibrary;

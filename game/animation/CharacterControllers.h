@@ -35,7 +35,11 @@ public:
     // the worker's own routine.
     static std::shared_ptr<const AnimatorController> Worker(SportKind sport);
 
-    // Every controller under the name scene data gives it: "player", and "basketballWorker",
+    // The demo character's: Idle (entry) loops; Attack, Jump and Slide, each played
+    // by the trigger of its name, return to Idle, where it may act again.
+    static std::shared_ptr<const AnimatorController> Demo();
+
+    // Every controller under the name scene data gives it: "player", "demo", and "basketballWorker",
     // "footballWorker", "baseballWorker", "golfWorker".
     static const ControllerLibrary& Library();
 };

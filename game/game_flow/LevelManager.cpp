@@ -79,7 +79,9 @@ SceneObject* LevelManager::BuildArea(int templateIndex, int number, float z) {
 
 void LevelManager::Spawn() {
     if (levelPrefabList.empty()) {
-        log().Warning("<color=orange><b>(!) Couldn't find level in the Level List.</b> </color>");
+        // A scene that places its own player (a runner track) has no areas to build.
+        if (!player)
+            log().Warning("<color=orange><b>(!) Couldn't find level in the Level List.</b> </color>");
         return;
     }
     const int n = static_cast<int>(levelPrefabList.size());

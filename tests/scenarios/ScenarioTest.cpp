@@ -6,7 +6,8 @@
 // contains, or an array holds, VALUE), and VALUE is JSON ("text", 3, true, null);
 // "== null" also holds where the dump has no such pointer (a list that is shorter).
 // A line "#--- restart" ends the run (with quit) and starts the game again on the
-// same data directory. "#! args ..." adds command-line arguments to every run.
+// same data directory. "#! args ..." adds command-line arguments to every run,
+// "#! run args ..." to the run it is written in only.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -32,6 +33,7 @@ struct Check {
 
 struct ScenarioRun {
     std::string script;
+    std::string args;  // this run's own
     std::vector<Check> checks;
     int dumps = 0;
 };
@@ -49,6 +51,10 @@ bool ParseScenario(const fs::path& file, Scenario& out, std::string& error) {
         ScenarioRun& run = out.runs.back();
         if (line.rfind("#--- restart", 0) == 0) {
             out.runs.emplace_back();
+            continue;
+        }
+        if (line.rfind("#! run args", 0) == 0) {
+            run.args += " " + line.substr(11);
             continue;
         }
         if (line.rfind("#! args", 0) == 0) {
@@ -146,7 +152,7 @@ TEST_P(ScenarioTest, DumpsMatchItsChecks) {
         std::ofstream(script) << run.script << "quit\n";
         std::string command = Shell(SP_GAME_BINARY) + " --headless --seed 1 --data-dir " +
                               Shell(dataDir.string()) + " --script " + Shell(script.string()) +
-                              scenario.args + " 2>&1";
+                              scenario.args + run.args + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::vector<json> dumps;
