@@ -1,6 +1,7 @@
 // The whole game's simulated frame: the shipped content booted headless, play
 // started, spawners left to fill, then steady frames timed and their heap
-// allocations counted, for 1 and for 50 areas.
+// allocations counted, for 1, 10 and 50 areas; and the same with every seat's
+// worker hired, so the crowd and the work loops are in the frame.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -18,7 +19,7 @@
 
 namespace {
 
-void BM_GameFrame(benchmark::State& state) {
+void RunGame(benchmark::State& state, bool everyWorkerHired) {
     const int areas = static_cast<int>(state.range(0));
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("sp-game-bench-" + std::to_string(::getpid()));
@@ -26,7 +27,11 @@ void BM_GameFrame(benchmark::State& state) {
     fs::create_directories(dir);
     {
         sp::Log log;
-        sp::SqliteStore::Open(sp::ProgressPath(dir.string()), log)->SetInt("Level", areas - 1);
+        auto store = sp::SqliteStore::Open(sp::ProgressPath(dir.string()), log);
+        store->SetInt("Level", areas - 1);
+        // More than the seats: every seated worker is hired.
+        if (everyWorkerHired)
+            for (int area = 0; area < areas; ++area) store->SetInt("AiCount" + std::to_string(area), 99);
     }
     sp::BootOptions options;
     options.dataDir = dir.string();
@@ -35,7 +40,7 @@ void BM_GameFrame(benchmark::State& state) {
     sp::Engine& engine = game->engine();
     engine.Frame(1 / 60.0f);
     sp::game::CanvasManager::instance->TapToPlayButtonClick();
-    for (int i = 0; i < 60 * 30; ++i) engine.Frame(1 / 60.0f);  // spawners fill up
+    for (int i = 0; i < 60 * 30; ++i) engine.Frame(1 / 60.0f);  // spawners fill up, workers get going
 
     long long before = sp::counting::allocations.load();
     long long frames = 0;
@@ -49,7 +54,15 @@ void BM_GameFrame(benchmark::State& state) {
     game.reset();
     fs::remove_all(dir);
 }
+void BM_GameFrame(benchmark::State& state) {
+    RunGame(state, false);
+}
 BENCHMARK(BM_GameFrame)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_GameFrameEveryWorkerHired(benchmark::State& state) {
+    RunGame(state, true);
+}
+BENCHMARK(BM_GameFrameEveryWorkerHired)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

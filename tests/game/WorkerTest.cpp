@@ -84,6 +84,35 @@ public:
     PlatformTriggerSystem* spawner = nullptr;
 };
 
+// ---- Walking ground ----
+
+TEST_F(WorkerTest, EachAreaAddsItsTileAtFullSizeAndTakesItAwayWithIt) {
+    Build();
+    Frames(1);
+    auto* nav = engine.GetSystem<NavigationSystem>();
+    ASSERT_TRUE(nav->mesh().HasTile(0));
+
+    // A bought area pops in from scale 0; its tile is the whole floor from the first frame.
+    levelManager->IncreaseLevel();
+    levelManager->CallNewArea();
+    Frames(1);
+    ASSERT_EQ(Areas().size(), 2u);
+    EXPECT_LT(Areas()[1]->transform.LocalScale().x, 0.5f);
+    ASSERT_TRUE(nav->mesh().HasTile(1));
+    glm::vec3 onMesh;
+    EXPECT_TRUE(nav->SamplePosition({9.5f, 0, LevelManager::kAreaSpacing + 13.5f}, onMesh))
+        << "the floor's far corner is walkable";
+    EXPECT_NEAR(onMesh.x, 9.5f, 1.0f);
+    std::vector<glm::vec3> corners;
+    EXPECT_TRUE(nav->CalculatePath({0, 0, 0}, {0, 0, LevelManager::kAreaSpacing}, corners))
+        << "the two tiles join at their edge";
+
+    levelManager->ResetLevel();
+    Frames(1);
+    EXPECT_FALSE(nav->mesh().HasTile(0));
+    EXPECT_FALSE(nav->mesh().HasTile(1));
+}
+
 // ---- Pickup ----
 
 TEST_F(WorkerTest, APickupFillsTheLowestFreeSlotSilentlyAndLeavesThePlayerAlone) {
