@@ -4,12 +4,12 @@
 //
 // Scene data picks one by name in an Animator's "controller" field; Library()
 // holds the names. To give another kind of character a controller of its own
-// (a worker, say):
-//   1. add `static std::shared_ptr<AnimatorController> Worker();` here, building
+// (as the workers have):
+//   1. add `static std::shared_ptr<AnimatorController> Rival();` here, building
 //      its states from CharacterClips::Make (a new clip goes into CharacterClips);
 //   2. add it to Library() in CharacterControllers.cpp under the name its
-//      template will use, e.g. "worker";
-//   3. write "controller": "worker" in that template's Animator;
+//      template will use, e.g. "rival";
+//   3. write "controller": "rival" in that template's Animator;
 //   4. extend the table test in tests/game/CharacterAnimationTest.cpp.
 #pragma once
 

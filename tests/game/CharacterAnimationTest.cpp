@@ -3,6 +3,7 @@
 // the player's controller holds every clip as a state.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -165,6 +166,36 @@ TEST_F(PlayerControllerTest, BaseballSwingCallsTheBallThrowerOnceAtContact) {
     ASSERT_EQ(batter->calls.size(), 1u);
     EXPECT_NEAR(batter->calls[0], 0.52f, 1 / 60.0f);
     EXPECT_EQ(ch.animator->CurrentState(), "Idle");
+}
+
+// A worker's controller per sport: seated first, idle and run loops, and a shot that
+// returns to idle; only the batting swing asks the pitching machine for a pitch.
+TEST(WorkerControllerTest, EachSportSitsFirstAndOnlyTheSwingAsksForAPitch) {
+    constexpr PerSport<std::string_view> kShotClip{{"Shoot", "Football", "Baseball", "Golf"}};
+    for (SportKind sport : kSports) {
+        SCOPED_TRACE(std::string(SportName(sport)));
+        auto c = CharacterControllers::Worker(sport);
+        ASSERT_EQ(c->states().size(), 4u);
+        EXPECT_EQ(c->states()[static_cast<size_t>(c->entryState())].name, "Sit");
+        for (std::string_view loop : {"Sit", "Idle", "Run"}) {
+            ASSERT_NE(c->FindState(loop), nullptr);
+            EXPECT_TRUE(c->FindState(loop)->loop);
+        }
+        const AnimatorState* shot = c->FindState("Shoot");
+        ASSERT_NE(shot, nullptr);
+        EXPECT_FALSE(shot->loop);
+        EXPECT_EQ(shot->exitState, "Idle");
+        EXPECT_EQ(shot->clip->name(), kShotClip[sport]);
+        const auto& events = shot->clip->events();
+        const bool asks = std::any_of(events.begin(), events.end(),
+                                      [](const AnimationEvent& e) { return e.name == "TriggedBallThrower"; });
+        EXPECT_EQ(asks, sport == SportKind::Baseball);
+        EXPECT_EQ(CharacterControllers::Library().Find(std::string(SportName(sport)) + "Worker"), c);
+    }
+    // The player's own batting clip keeps its event.
+    const auto& playerSwing = CharacterControllers::Player()->FindState("Baseball")->clip->events();
+    EXPECT_TRUE(std::any_of(playerSwing.begin(), playerSwing.end(),
+                            [](const AnimationEvent& e) { return e.name == "TriggedBallThrower"; }));
 }
 
 // A golf trigger fired in a frame's routines phase, as the player's shot does,
