@@ -40,6 +40,12 @@ std::vector<RefusedRun> Runs() {
          "SCRIPT:3: that point is outside the world"},
         {"HugeLine", headless, "frames 1\njump " + std::string(10 << 20, 'x') + "\n",
          "SCRIPT:2: unknown command 'jump': 'jump " + std::string(75, 'x') + "...'"},
+        {"AxisWithAnUnknownName", headless, "frames 1\naxis Sideways 1\n",
+         "SCRIPT:2: axis needs Horizontal or Vertical and a value from -1 to 1: 'axis Sideways 1'"},
+        {"AxisPastFull", headless, "axis Horizontal 1.5\n",
+         "SCRIPT:1: axis needs Horizontal or Vertical and a value from -1 to 1: 'axis Horizontal 1.5'"},
+        {"ProgressFolderOutsideTheDataDirectory", "--headless --data-dir DIR/data --scene DIR/folder.json",
+         "", "folder.json: /values/progressFolder: expected a folder name of letters, digits, '-' and '_'"},
         {"BadContentRule", "--headless --data-dir DIR/data --scene DIR/scene.json", "",
          "scene.json: /templates/Scene/components/0/particleCount: expected an integer from 0 to 256, found "
          "1000000"},
@@ -65,6 +71,8 @@ TEST_P(RefusedRunTest, ExitsWithStatusTwoAndAShortMessage) {
     std::ofstream(script, std::ios::binary) << run.script;
     std::ofstream(dir / "scene.json") << R"({ "templates": { "Scene": { "components": [
         { "type": "LevelManager", "levelPrefabList": [], "particleCount": 1000000 } ] } } })";
+    std::ofstream(dir / "folder.json") << R"({ "values": { "progressFolder": "../park" },
+        "templates": { "Scene": {} } })";
     auto fill = [&](const std::string& text) {
         return Replace(Replace(text, "SCRIPT", script), "DIR", dir.string());
     };
