@@ -250,8 +250,20 @@ Routine AiDisplay::ThrowStarter() {
     while (true) {
         // Pick the top ball; the shot starts a physics step later.
         targetBall = HighestShownSlot();
+        const bool picked = static_cast<bool>(targetBall);
         co_await NextFixedStep();
-        if (!targetBall) break;
+        if (!picked) break;
+        if (!targetBall) {
+            // The slot went meanwhile: stand down and hand the worker back to its loop.
+            target = nullptr;
+            Idle();
+            co_await Seconds(kVanishedSlotSeconds);
+            waitInput = ikOn = false;
+            DisableAgent();
+            Show(footballShootPos, false);
+            Show(basketShootPos, false);
+            co_return;
+        }
         run = false;
         switch (ai) {
             case SportKind::Football:

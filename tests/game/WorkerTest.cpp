@@ -292,6 +292,25 @@ TEST_F(WorkerTest, ABasketballWorkersHandsFollowTheirGoalsOnlyBeforeEachLaunch) 
     EXPECT_NEAR(static_cast<float>(held.size()) * kFrame, 3 * AiDisplay::kThrowWindUpSeconds, 3 * 2 * kFrame);
 }
 
+TEST_F(WorkerTest, ASlotThatGoesBeforeItsShotHandsTheWorkerBackToItsLoop) {
+    BuildArea(SportKind::Basketball);
+    AiDisplay& w = *Worker(1);
+    for (int i = 0; i < 3; ++i) GiveBall(w, SportKind::Basketball);
+    StandAtSpot(w);
+    Hire(w);
+    // The moment a slot is picked, it goes.
+    int frames = 0;
+    while (!w.targetBall && frames++ < 300) Frames(1);
+    ASSERT_TRUE(w.targetBall);
+    engine.scene().DestroyImmediate(w.targetBall.get());
+    Frames(1);
+    EXPECT_TRUE(w.waitInput) << "standing down for half a second";
+    Frames(static_cast<int>((AiDisplay::kVanishedSlotSeconds + 0.1f) / kFrame));
+    EXPECT_FALSE(w.waitInput);
+    EXPECT_FALSE(w.ikOn);
+    EXPECT_FALSE(w.basketShootPos->activeSelf());
+}
+
 // ---- Batting ----
 
 TEST_F(WorkerTest, ABaseballWorkerWaitsItsTurnThenBatsEveryBallItHandedIn) {
