@@ -74,7 +74,7 @@ void DescribeVersus(Engine& engine, nlohmann::json& state) {
         {"nextShown", Shown(c->nextLevelButton)},
         {"retryShown", Shown(c->retryLevelButton)},
         {"controllers", All<game::IoCanvasManager>(engine).size()},
-        {"starts", c->startCount()},
+        {"starts", game::IoCanvasManager::startCount()},
         {"racing", race && race->racing()},
         {"winnerIndex", race ? race->winner() : -1}};
 }

@@ -52,14 +52,16 @@ public:
     Routine WaitingForOppenent();
 
     bool nickWrited() const { return nickWrited_; }
-    int startCount() const { return startCount_; }
+    // How often any controller ran its start-up this run, for the automation: once, however
+    // often the scene is loaded, since every later copy goes before its first frame.
+    static int startCount() { return startCount_; }
 
 private:
     Routine TimeCounter();
     void SetWaitText(const std::string& text);
 
     bool nickWrited_ = false;  // the start screen has been shown this run
-    int startCount_ = 0;       // how often Start ran, for the automation: once per run
+    static inline int startCount_ = 0;
 };
 
 }  // namespace sp::game
