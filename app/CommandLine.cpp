@@ -28,6 +28,9 @@ const char* UsageText() {
            "      --screenshot=FILE  write the last frame of the scenario to FILE (PNG; not with "
            "--headless)\n"
            "      --frame-stats      print frame-time statistics at exit\n"
+           "      --bot              let the economy bot play headless, then print its table\n"
+           "      --minutes=N        the bot's minutes of play (default 30)\n"
+           "      --report=FILE      write the bot's run to FILE, one JSON line a second\n"
            "\n"
            "Developer:\n"
            "      --demo-scene       show the front end's built-in demo scene instead of the game\n"
@@ -37,6 +40,7 @@ const char* UsageText() {
 }
 
 std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, Options& out) {
+    bool minutesGiven = false;
     for (int i = 1; i < argc; ++i) {
         std::string_view arg = argv[i];
         std::string_view name = arg, value;
@@ -77,14 +81,27 @@ std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, O
             error = flag(out.frameStats);
         } else if (name == "--demo-scene") {
             error = flag(out.demoScene);
+        } else if (name == "--bot") {
+            error = flag(out.bot);
         } else if (name == "--script" || name == "--screenshot" || name == "--data-dir" ||
-                   name == "--scene" || name == "--dt" || name == "--screen" || name == "--seed") {
+                   name == "--scene" || name == "--dt" || name == "--screen" || name == "--seed" ||
+                   name == "--minutes" || name == "--report") {
             auto v = takeValue();
             if (!v || v->empty()) return "option '" + std::string(name) + "' needs a value";
             if (name == "--script") out.script = *v;
             if (name == "--screenshot") out.screenshot = *v;
             if (name == "--data-dir") out.dataDir = *v;
             if (name == "--scene") out.scene = *v;
+            if (name == "--report") out.report = *v;
+            if (name == "--minutes") {
+                char* end = nullptr;
+                long minutes = std::strtol(v->c_str(), &end, 10);
+                if (*end || minutes < 1 || minutes > Options::kMaxMinutes)
+                    return "--minutes needs a whole number from 1 to " +
+                           std::to_string(Options::kMaxMinutes) + ", not '" + *v + "'";
+                out.minutes = static_cast<int>(minutes);
+                minutesGiven = true;
+            }
             if (name == "--dt") {
                 char* end = nullptr;
                 float dt = std::strtof(v->c_str(), &end);
@@ -116,6 +133,10 @@ std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, O
     // Headless runs draw nothing, so there would be no frame to write.
     if (out.headless && !out.screenshot.empty())
         return "--screenshot draws in the window and cannot be used with --headless";
+    // The bot is its own player: it takes no scenario and draws nothing.
+    if (out.bot && (!out.script.empty() || !out.screenshot.empty()))
+        return "--bot plays by itself and cannot be used with --script or --screenshot";
+    if (!out.bot && (minutesGiven || !out.report.empty())) return "--minutes and --report need --bot";
     return std::nullopt;
 }
 

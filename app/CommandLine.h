@@ -12,6 +12,7 @@ struct Options {
     // kMaxDt, and the physics steps through walls.
     static constexpr float kMinDt = 1e-4f;
     static constexpr float kMaxDt = 0.1f;
+    static constexpr int kMaxMinutes = 6000;  // a hundred hours: longer than any soak
 
     bool help = false;
     bool version = false;
@@ -21,6 +22,9 @@ struct Options {
     bool yes = false;  // answers the --reset-progress question
     bool frameStats = false;
     bool demoScene = false;   // developer option: the front end's demo scene instead of the game
+    bool bot = false;         // the economy bot plays headless
+    int minutes = 30;         // the bot's minutes of play from its first tap, 1 .. kMaxMinutes
+    std::string report;       // the bot's JSON lines, one per simulated second
     std::string script;       // scenario file for the automation runner
     std::string screenshot;   // PNG written after the scenario (window mode)
     std::string dataDir;      // empty: the XDG data directory

@@ -100,6 +100,19 @@ const Place* PlaceNamed(std::string_view name) {
     return nullptr;
 }
 
+}  // namespace
+
+std::vector<PlatformDisplay*> WorldAreas() {
+    return Areas();
+}
+
+SceneObject* AreaPlace(std::string_view place, PlatformDisplay& area) {
+    const Place* known = PlaceNamed(place);
+    return known ? known->find(*area.gameObject()) : nullptr;
+}
+
+namespace {
+
 nlohmann::json Xz(glm::vec3 p) {
     return {{"x", p.x}, {"z", p.z}};
 }
@@ -379,6 +392,10 @@ void GameHost::DescribeState(nlohmann::json& state) {
         std::visit([&store, &key](auto v) { store[key] = v; }, value);
     state["store"] = std::move(store);
     DescribeSideModes(engine_, state);
+}
+
+game::PlayerDisplay* WorldPlayer() {
+    return Player();
 }
 
 }  // namespace sp

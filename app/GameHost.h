@@ -3,13 +3,29 @@
 #pragma once
 
 #include <functional>
+#include <string_view>
+#include <vector>
 
 #include "app/ScenarioRunner.h"
 #include "game/game_flow/LevelManager.h"
 
+namespace sp::game {
+class PlatformDisplay;
+class PlayerDisplay;
+}  // namespace sp::game
+
 namespace sp {
 
 class Engine;
+class SceneObject;
+
+// The player of the world, or null.
+game::PlayerDisplay* WorldPlayer();
+// The areas of the world in row order, by their record.
+std::vector<game::PlatformDisplay*> WorldAreas();
+// The named place of an area ("spawner", "zone", "shop", "upgrade", "buy", "money", "thrower",
+// "batting", "away"), as `goto` finds it; null when the area has none.
+SceneObject* AreaPlace(std::string_view place, game::PlatformDisplay& area);
 
 class GameHost : public ScenarioHost {
 public:

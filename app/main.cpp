@@ -1,16 +1,21 @@
 // sportpark: the game's executable. Parses the command line, builds the game,
 // then runs it headless (automation) or in a window.
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 
 #include <unistd.h>
 
+#include "app/BotLedger.h"
 #include "app/CommandLine.h"
+#include "app/EconomyBot.h"
 #include "app/GameBoot.h"
 #include "app/GameHost.h"
 #include "app/ScenarioRunner.h"
@@ -21,6 +26,8 @@
 namespace {
 
 constexpr const char* kVersion = "sportpark 0.1.0";
+constexpr uint32_t kDefaultBotSeed = 1;
+constexpr double kStartScreenPatience = 30;  // seconds the bot waits for the start screen
 
 // Reads a scenario file; on failure prints why and returns false. A folder opens
 // like an empty file, so only a regular file will do.
@@ -76,6 +83,55 @@ int RunHeadless(sp::Game& game, const sp::Options& options) {
     }
     return 0;
 }
+
+// The economy bot plays headless for the asked minutes of play from its first tap, writing the
+// report as it goes, then prints its table.
+int RunBot(sp::Game& game, const sp::Options& options) {
+    sp::Engine& engine = game.engine();
+    engine.input().screenSize = {static_cast<float>(options.screenWidth),
+                                 static_cast<float>(options.screenHeight)};
+    std::ofstream report;
+    if (!options.report.empty()) {
+        report.open(options.report, std::ios::trunc);
+        if (!report) {
+            std::fprintf(stderr, "sportpark: cannot write the report '%s'\n", options.report.c_str());
+            return 2;
+        }
+    }
+    uint32_t seed = options.seed.value_or(kDefaultBotSeed);
+    sp::EconomyBot bot(engine, seed, options.dt);
+    sp::BotLedger ledger(engine);
+    const double playSeconds = options.minutes * 60.0;
+    for (;;) {
+        bot.Act();
+        engine.Frame(options.dt);
+        if (auto tap = bot.firstTap()) {
+            double t = bot.clock() - *tap;
+            ledger.Observe(t, report.is_open() ? &report : nullptr);
+            if (t >= playSeconds) break;
+        } else if (bot.clock() > kStartScreenPatience) {
+            std::fprintf(stderr, "sportpark: the bot found no play button to tap\n");
+            return 1;
+        }
+    }
+    engine.ApplicationQuit();
+    report.close();
+    ledger.PrintTable(stdout, options.minutes, seed);
+    return 0;
+}
+
+// A bot run without --data-dir plays in a fresh folder of its own, never in the person's save.
+struct ScratchDir {
+    std::string path;
+    ScratchDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "sportpark-bot-XXXXXX").string();
+        if (mkdtemp(pattern.data())) path = pattern;
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
 
 // In a window: real time, or the scenario drawn frame by frame (then the screenshot).
 int RunWindowed(sp::Engine& engine, sp::ScenarioHost& host, const sp::Options& options,
@@ -142,11 +198,20 @@ int main(int argc, char** argv) {
         return RunWindowed(engine, host, options);
     }
 
+    std::optional<ScratchDir> scratch;
+    if (options.bot && options.dataDir.empty()) {
+        scratch.emplace();
+        if (scratch->path.empty()) {
+            std::fprintf(stderr, "sportpark: cannot make a folder for the bot's save\n");
+            return 1;
+        }
+    }
     sp::BootOptions boot;
-    boot.dataDir = options.dataDir;
+    boot.dataDir = scratch ? scratch->path : options.dataDir;
     boot.scenePath = options.scene;
     boot.seed = options.seed;
     auto game = sp::Game::Boot(boot);
+    if (options.bot) return RunBot(*game, options);
     if (options.headless) return RunHeadless(*game, options);
     auto reload = [&game] { game->Reload(); };
     sp::GameHost host(game->engine(), reload);

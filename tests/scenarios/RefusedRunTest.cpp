@@ -46,6 +46,12 @@ std::vector<RefusedRun> Runs() {
          "SCRIPT:1: axis needs Horizontal or Vertical and a value from -1 to 1: 'axis Horizontal 1.5'"},
         {"ProgressFolderOutsideTheDataDirectory", "--headless --data-dir DIR/data --scene DIR/folder.json",
          "", "folder.json: /values/progressFolder: expected a folder name of letters, digits, '-' and '_'"},
+        {"MinutesWithoutTheBot", "--headless --data-dir DIR/data --minutes=5", "",
+         "--minutes and --report need --bot"},
+        {"BotWithAScript", "--bot --data-dir DIR/data --script SCRIPT", "dump\n",
+         "--bot plays by itself and cannot be used with --script"},
+        {"BotForNoTime", "--bot --data-dir DIR/data --minutes=0", "",
+         "--minutes needs a whole number from 1 to 6000"},
         {"BadContentRule", "--headless --data-dir DIR/data --scene DIR/scene.json", "",
          "scene.json: /templates/Scene/components/0/particleCount: expected an integer from 0 to 256, found "
          "1000000"},
