@@ -23,7 +23,7 @@ const char* UsageText() {
            "      --headless         run without a window, one frame per fixed step\n"
            "      --script=FILE      run the scenario in FILE (see README.md)\n"
            "      --dt=S             seconds per scenario frame, 0.0001 to 0.1 (default 1/60)\n"
-           "      --screen=WxH       headless screen size for pointer commands (default 1280x720)\n"
+           "      --screen=WxH       window size, and the pointer space of scenarios (default 1280x720)\n"
            "      --scene=FILE       load other scene data\n"
            "      --screenshot=FILE  write the last frame of the scenario to FILE (PNG; not with "
            "--headless)\n"

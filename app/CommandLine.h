@@ -30,7 +30,7 @@ struct Options {
     std::string dataDir;      // empty: the XDG data directory
     std::string scene;        // empty: the shipped content
     float dt = 1.0f / 60.0f;  // headless seconds per frame, kMinDt .. kMaxDt
-    int screenWidth = 1280;   // headless pointer space, pixels
+    int screenWidth = 1280;   // the window's size, and the headless pointer space, pixels
     int screenHeight = 720;
     std::optional<uint32_t> seed;
 };

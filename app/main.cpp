@@ -136,7 +136,8 @@ struct ScratchDir {
 // In a window: real time, or the scenario drawn frame by frame (then the screenshot).
 int RunWindowed(sp::Engine& engine, sp::ScenarioHost& host, const sp::Options& options,
                 const std::function<void()>& reloadScene = {}) {
-    sp::FrontEndOptions frontEndOptions{options.fullscreen, options.frameStats, options.screenshot};
+    sp::FrontEndOptions frontEndOptions{options.fullscreen, options.frameStats, options.screenshot,
+                                        options.screenWidth, options.screenHeight};
     std::string error;
     auto frontEnd = sp::FrontEnd::Open(frontEndOptions, error);
     if (!frontEnd) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -57,6 +58,33 @@ bool MapKey(SDL_Keycode code, Key& out) {
     }
 }
 
+// SDL falls back to drivers that draw nowhere (offscreen, dummy) when no display answers, and
+// then the game runs unseen until killed. Those only when SDL_VIDEODRIVER names them; the
+// desktop drivers only when their display is set, so their probes print nothing. False with a
+// one-line reason when no driver is left.
+bool ChooseVideoDrivers(std::string& error) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return true;
+    auto set = [](const char* name) {
+        const char* v = std::getenv(name);
+        return v && *v;
+    };
+    std::string list;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        std::string name = SDL_GetVideoDriver(i);
+        if (name == "offscreen" || name == "dummy" || name == "evdev") continue;
+        if (name == "x11" && !set("DISPLAY")) continue;
+        if (name == "wayland" && !set("WAYLAND_DISPLAY")) continue;
+        list += (list.empty() ? "" : ",") + name;
+    }
+    if (list.empty()) {
+        error = "cannot open a window: there is no display";
+        return false;
+    }
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, list.c_str());
+    return true;
+}
+
 double ElapsedSeconds(Uint64 from, Uint64 to) {
     return static_cast<double>(to - from) / static_cast<double>(SDL_GetPerformanceFrequency());
 }
@@ -88,8 +116,9 @@ std::unique_ptr<FrontEnd> FrontEnd::Open(const FrontEndOptions& options, std::st
     fe->options_ = options;
     fe->impl_ = std::make_unique<Impl>();
     Impl& s = *fe->impl_;
+    if (!ChooseVideoDrivers(error)) return nullptr;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-        error = std::string("cannot open a window: ") + SDL_GetError();
+        error = std::string("cannot open a window: no display answered (") + SDL_GetError() + ")";
         return nullptr;
     }
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -104,8 +133,8 @@ std::unique_ptr<FrontEnd> FrontEnd::Open(const FrontEndOptions& options, std::st
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         if (s.window) SDL_DestroyWindow(s.window);
-        s.window =
-            SDL_CreateWindow("Sport Park", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 1280, 720, flags);
+        s.window = SDL_CreateWindow("Sport Park", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                    std::max(options.width, 1), std::max(options.height, 1), flags);
         if (s.window) s.context = SDL_GL_CreateContext(s.window);
     }
     if (!s.window || !s.context) {

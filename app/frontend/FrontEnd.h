@@ -22,6 +22,8 @@ struct FrontEndOptions {
     bool fullscreen = false;
     bool frameStats = false;
     std::string screenshotPath;
+    int width = 1280;  // window size in screen points, from --screen; the window resizes freely after
+    int height = 720;
 };
 
 // Destroy it before the engine it is attached to (it hands the engine recording audio back).

@@ -95,6 +95,7 @@ void RegisterRenderComponents(ComponentRegistry& r) {
     });
     r.Register<Camera>("Camera", [](Camera& c, FieldReader& f) {
         c.fieldOfView = f.Float("fieldOfView", c.fieldOfView, Range::Above(0, 179));
+        c.keepWidthBelowAspect = f.Float("keepWidthBelowAspect", c.keepWidthBelowAspect, Range::From(0, 16));
         c.nearClip = f.Float("nearClip", c.nearClip, Range::Above(0, 1e5));
         c.farClip = f.Float("farClip", c.farClip, Range::Above(0, 1e6));
         f.Require(c.farClip > c.nearClip, "farClip", "a distance beyond nearClip");

@@ -45,6 +45,8 @@ glm::mat4 Camera::ProjectionMatrix(float widthOverHeight) const {
     float farZ = std::max(farClip, nearZ * 1.001f);
     float ratio = widthOverHeight > 0 ? widthOverHeight : 1.0f;
     float focal = 1.0f / std::tan(fov / 2);
+    // Narrower than the kept aspect: widen the vertical view so the horizontal one does not shrink.
+    if (keepWidthBelowAspect > 0 && ratio < keepWidthBelowAspect) focal *= ratio / keepWidthBelowAspect;
     // Left-handed, depth to [-1, 1]: view space looks along +Z, as the transform's forward does.
     glm::mat4 m(0.0f);
     m[0][0] = focal / ratio;

@@ -27,8 +27,12 @@ public:
     static constexpr std::string_view kMainCameraTag = "MainCamera";
 
     float fieldOfView = 60;  // vertical, degrees, (0, 180)
-    float nearClip = 0.3f;   // world units, > 0
-    float farClip = 500;     // world units, > nearClip
+    // On screens narrower than this width/height the horizontal field of view stays what it is
+    // at this aspect, so a portrait phone sees as wide as a landscape one; 0 always keeps the
+    // vertical field of view.
+    float keepWidthBelowAspect = 0;
+    float nearClip = 0.3f;  // world units, > 0
+    float farClip = 500;    // world units, > nearClip
     ClearMode clearMode = ClearMode::Colour;
     glm::vec4 clearColour{0.45f, 0.7f, 0.95f, 1};   // RGBA 0..1
     glm::vec4 gradientTop{0.35f, 0.6f, 0.95f, 1};   // RGBA 0..1

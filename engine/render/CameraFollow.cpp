@@ -2,6 +2,7 @@
 
 #include "engine/core/Scene.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <glm/geometric.hpp>
@@ -25,7 +26,7 @@ void CameraFollow::Step(float dt) {
         }
     }
     if (!t) return;
-    glm::vec3 goal = t->transform.Position() + offset;
+    glm::vec3 goal = Goal();
     // Exponential easing: the same feel whatever the frame rate.
     float k = smoothing <= 0 ? 1.0f : 1.0f - std::exp(-smoothing * dt);
     glm::vec3 position = glm::mix(transform().Position(), goal, k);
@@ -33,10 +34,16 @@ void CameraFollow::Step(float dt) {
     if (aimAlongOffset && glm::dot(offset, offset) > 1e-12f) transform().LookAt(position - offset);
 }
 
-void CameraFollow::SnapToTarget() {
+glm::vec3 CameraFollow::Goal() const {
     SceneObject* t = target.get();
-    if (!t) return;
-    glm::vec3 position = t->transform.Position() + offset;
+    glm::vec3 followed = t ? t->transform.Position() : transform().Position() - offset;
+    glm::vec3 framed = glm::mix(followed, focusPoint, std::clamp(focusWeight, 0.0f, 1.0f));
+    return framed + offset * (zoom > 0 ? zoom : 1.0f);
+}
+
+void CameraFollow::SnapToTarget() {
+    if (!target.get()) return;
+    glm::vec3 position = Goal();
     transform().SetPosition(position);
     if (aimAlongOffset && glm::dot(offset, offset) > 1e-12f) transform().LookAt(position - offset);
 }

@@ -23,6 +23,15 @@ public:
     // Faces the target from the offset's direction: a fixed angle, so the view does
     // not sway while the position eases.
     bool aimAlongOffset = true;
+    // Framing that the game steers while it plays (a shot's landing, a new area): the view
+    // centres focusWeight of the way from the target to focusPoint, and the offset is scaled
+    // by zoom (above 1 pulls back). Changes ease in like the target's moves.
+    glm::vec3 focusPoint{0};  // world position
+    float focusWeight = 0;    // 0..1; 0 follows the target alone
+    float zoom = 1;           // > 0
+
+    // Where the camera heads for this frame: the framed point plus the zoomed offset.
+    glm::vec3 Goal() const;
 
     // Eases towards target + offset over dt seconds.
     void Step(float dt);

@@ -1,4 +1,4 @@
-// Runs of `sportpark` that must be refused: status 2 and one short message on
+// Runs of `sportpark` that must be refused: status 2 (1 without a display) and one short message on
 // stderr saying what was wrong, before or instead of running anything.
 #include <gtest/gtest.h>
 
@@ -103,3 +103,26 @@ INSTANTIATE_TEST_SUITE_P(Refused, RefusedRunTest, ::testing::ValuesIn(Runs()),
                          });
 
 }  // namespace
+
+// Without any display the windowed game must not run unseen (SDL's offscreen driver would
+// let it): status 1 and one line pointing at --headless, and nothing else on stderr.
+TEST(NoDisplayTest, TheWindowedGameExitsWithOneLineSuggestingHeadless) {
+    fs::path dir = fs::temp_directory_path() / ("sp-nodisplay-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    // A guard so a game that does run is stopped rather than hanging the test.
+    std::string command = "timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
+                          std::string(SP_GAME_BINARY) + " --data-dir " + (dir / "data").string() +
+                          " 2>&1 >/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_TRUE(pipe);
+    std::string err;
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) err.append(buffer, n);
+    int status = pclose(pipe);
+    fs::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status)) << err;
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_NE(err.find("--headless"), std::string::npos) << err;
+    ASSERT_FALSE(err.empty());
+    EXPECT_EQ(err.find('\n'), err.size() - 1) << "one line: " << err;
+}

@@ -158,6 +158,55 @@ TEST_F(RenderDataTest, CameraYawAndProjection) {
     EXPECT_NEAR(cam->WorldToScreenPoint({0, 10 * std::tan(half), 10}, screen).y, 720, 0.05f);
 }
 
+TEST_F(RenderDataTest, NarrowScreensKeepTheHorizontalViewBelowTheKeptAspect) {
+    SceneObject* o = scene.CreateObject("cam");
+    Camera* cam = o->AddComponent<Camera>();
+    cam->keepWidthBelowAspect = 16.0f / 9.0f;
+    // The point at the right edge of a 1280x720 view, 10 units ahead.
+    float halfWidth = 10 * std::tan(glm::radians(cam->fieldOfView / 2)) * 16 / 9;
+    struct Case {
+        glm::vec2 screen;
+        bool keepsWidth;  // false: the vertical view is kept, so the edge point leaves the screen
+    };
+    for (Case c : {Case{{1280, 720}, true}, Case{{720, 1280}, true}, Case{{1000, 1000}, true},
+                   Case{{2560, 1080}, false}}) {
+        glm::vec3 edge = cam->WorldToScreenPoint({halfWidth, 0, 10}, c.screen);
+        if (c.keepsWidth)
+            EXPECT_NEAR(edge.x, c.screen.x, 0.05f) << c.screen.x << "x" << c.screen.y;
+        else
+            EXPECT_LT(edge.x, c.screen.x - 1) << "wider than the kept aspect: the vertical view rules";
+        EXPECT_NEAR(edge.y, c.screen.y / 2, 0.05f);
+    }
+    cam->keepWidthBelowAspect = 0;
+    EXPECT_GT(cam->WorldToScreenPoint({halfWidth, 0, 10}, {720, 1280}).x, 720 * 2)
+        << "off: portrait sees narrow";
+}
+
+TEST_F(RenderDataTest, CameraFollowFramesBetweenTargetAndFocusAndZoomsAlongTheOffset) {
+    SceneObject* player = scene.CreateObject("player");
+    SceneObject* rig = scene.CreateObject("camera");
+    CameraFollow* follow = rig->AddComponent<CameraFollow>();
+    follow->target = player;
+    follow->offset = {0, 10, -10};
+    follow->smoothing = 0;
+    player->transform.SetPosition({2, 0, 0});
+    struct Case {
+        glm::vec3 focus;
+        float weight, zoom;
+        glm::vec3 expected;
+    };
+    for (Case c : {Case{{0, 0, 20}, 0, 1, {2, 10, -10}}, Case{{2, 0, 20}, 0.5f, 1, {2, 10, 0}},
+                   Case{{2, 0, 20}, 1, 2, {2, 20, 0}}, Case{{2, 0, 20}, 7, 1, {2, 10, 10}},
+                   Case{{0, 0, 0}, 0, 0, {2, 10, -10}}}) {
+        follow->focusPoint = c.focus;
+        follow->focusWeight = c.weight;
+        follow->zoom = c.zoom;
+        engine.Frame(1 / 60.0f);
+        EXPECT_TRUE(Near(rig->transform.Position(), c.expected)) << c.weight << " " << c.zoom;
+        EXPECT_TRUE(Near(rig->transform.Forward(), glm::normalize(glm::vec3(0, -1, 1)))) << "the angle stays";
+    }
+}
+
 TEST_F(RenderDataTest, CameraFollowSnapsOrEasesAfterItsTargetAndAimsAlongTheOffset) {
     SceneObject* player = scene.CreateObject("player");
     SceneObject* rig = scene.CreateObject("camera");
