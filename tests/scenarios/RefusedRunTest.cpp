@@ -64,6 +64,17 @@ std::string Replace(std::string text, const std::string& from, const std::string
     return text;
 }
 
+// Runs a shell command that sends stderr to the pipe; its wait status goes to `status`.
+std::string RunForStderr(const std::string& command, int& status) {
+    std::string err;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return "popen failed";
+    char buffer[4096];
+    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) err.append(buffer, n);
+    status = pclose(pipe);
+    return err;
+}
+
 class RefusedRunTest : public ::testing::TestWithParam<RefusedRun> {
 protected:
     fs::path dir = fs::temp_directory_path() / ("sp-refused-" + std::to_string(::getpid()));
@@ -84,12 +95,8 @@ TEST_P(RefusedRunTest, ExitsWithStatusTwoAndAShortMessage) {
     };
     // Only stderr comes back; stdout (the dumps) is dropped.
     std::string command = std::string(SP_GAME_BINARY) + " " + fill(run.args) + " 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string err;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) err.append(buffer, n);
-    int status = pclose(pipe);
+    int status = -1;
+    std::string err = RunForStderr(command, status);
     ASSERT_TRUE(WIFEXITED(status)) << err;
     EXPECT_EQ(WEXITSTATUS(status), 2) << err;
     EXPECT_NE(err.find(fill(run.error)), std::string::npos) << err;
@@ -113,12 +120,8 @@ TEST(NoDisplayTest, TheWindowedGameExitsWithOneLineSuggestingHeadless) {
     std::string command = "timeout 120 env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " +
                           std::string(SP_GAME_BINARY) + " --data-dir " + (dir / "data").string() +
                           " 2>&1 >/dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_TRUE(pipe);
-    std::string err;
-    char buffer[4096];
-    for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) err.append(buffer, n);
-    int status = pclose(pipe);
+    int status = -1;
+    std::string err = RunForStderr(command, status);
     fs::remove_all(dir);
     ASSERT_TRUE(WIFEXITED(status)) << err;
     EXPECT_EQ(WEXITSTATUS(status), 1) << err;
