@@ -20,6 +20,7 @@
 #include "game/ai_workers/AiDisplay.h"
 #include "game/animation/CharacterControllers.h"
 #include "game/balls/BallDisplay.h"
+#include "game/game_flow/CameraFraming.h"
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/ConfettiManager.h"
 #include "game/game_flow/GameManager.h"
@@ -29,6 +30,7 @@
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/PlatformTriggerSystem.h"
 #include "game/platforms/UpgradePanelDisplay.h"
+#include "game/player/JoystickDisplay.h"
 #include "game/player/PlayerDisplay.h"
 
 namespace sp::game {
@@ -154,6 +156,13 @@ void RegisterGameFlow(ComponentRegistry& r) {
         f.OptionalObjectRef("mainPos", c.mainPos);
         c.cameraTransitionDelay = f.Float("cameraTransitionDelay", Range::From(0, 60));
     });
+    r.Register<CameraFraming>("CameraFraming", [](CameraFraming& c, FieldReader& f) {
+        c.startFocusWeight = f.Float("startFocusWeight", Range::From(0, 1));
+        c.shotFocusWeight = f.Float("shotFocusWeight", Range::From(0, 1));
+        c.newAreaFocusWeight = f.Float("newAreaFocusWeight", Range::From(0, 1));
+        c.newAreaZoom = f.Float("newAreaZoom", Range::Above(0, 10));
+        c.newAreaSeconds = f.Float("newAreaSeconds", Range::From(0, 60));
+    });
     r.Register<MoneyDisplay>("MoneyDisplay");
     r.Register<Disable>("Disable", [](Disable& d, FieldReader& f) { d.closeDelay = f.Float("closeDelay"); });
     r.Register<Destroy>("Destroy", [](Destroy& d, FieldReader& f) { d.time = f.Float("time", 1.5f); });
@@ -162,6 +171,11 @@ void RegisterGameFlow(ComponentRegistry& r) {
 }
 
 void RegisterPlayer(ComponentRegistry& r) {
+    r.Register<JoystickDisplay>("JoystickDisplay", [](JoystickDisplay& j, FieldReader& f) {
+        f.ObjectRef("ring", j.ring);
+        f.ObjectRef("knob", j.knob);
+        j.radius = f.Float("radius", Range::Above(0, 2000));
+    });
     r.Register<PlayerDisplay>("PlayerDisplay", [](PlayerDisplay& p, FieldReader& f) {
         p.movementSpeed = f.Float("movementSpeed", kSpeed);
         p.sensitivity = f.Float("sensitivity", p.sensitivity);  // 0.01 unless the template says otherwise

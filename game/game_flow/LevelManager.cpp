@@ -133,6 +133,7 @@ void LevelManager::CallNewArea() {
     if (levelPrefabList.empty()) return;
     const int n = static_cast<int>(levelPrefabList.size());
     SceneObject* area = BuildArea(level % n, spawnerCount_, kAreaSpacing * static_cast<float>(level));
+    newestArea = area;
     StartRoutine(AreaOpenEffect(area));
     ++spawnerCount_;
 }

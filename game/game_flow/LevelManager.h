@@ -43,9 +43,10 @@ public:
     Ref<SceneObject> currentLevel;                          // not read
     Ref<SceneObject> autoCam;                               // camera rig, placed on the player when spawned
     const Template* playerPrefab = nullptr;                 // may be absent
-    Ref<SceneObject> player;   // the spawned player, or the one a scene without areas places itself
-    int level = 0;             // areas bought, 0 to kMaxLevel; the world has level + 1 areas
-    float xPos = 0, zPos = 0;  // the player's last restored or saved X and Z
+    Ref<SceneObject> player;      // the spawned player, or the one a scene without areas places itself
+    Ref<SceneObject> newestArea;  // the last area CallNewArea popped in
+    int level = 0;                // areas bought, 0 to kMaxLevel; the world has level + 1 areas
+    float xPos = 0, zPos = 0;     // the player's last restored or saved X and Z
 
     // Effects and sound.
     const Template* puffParticlePrefab = nullptr;
