@@ -75,6 +75,8 @@ void RegisterGameFlow(ComponentRegistry& r) {
         m.stackSound = f.String("stackSound", "stack");
         m.unStackSound = f.String("unStackSound", "unstack");
         m.shootSound = f.String("shootSound", "shoot");
+        m.scoreSound = f.String("scoreSound", "score");
+        m.fanfareSound = f.String("fanfareSound", "fanfare");
         f.OptionalObjectRef("soundImage", m.soundImage);
     });
     // Every hireable worker of an area must be able to set off: worker k waits for

@@ -59,9 +59,51 @@ std::vector<float> MakeShoot() {
     return out;
 }
 
+// A swish-and-ding for a ball that goes in: a quick rising pair of bright tones with a shimmer.
+std::vector<float> MakeScore() {
+    const int n = SdlAudio::kSampleRate * 45 / 100;
+    std::vector<float> out(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i) {
+        float t = static_cast<float>(i) / SdlAudio::kSampleRate;
+        float first = std::sin(kTwoPi * 1046.5f * t) * std::exp(-t * 14);
+        float late = t - 0.07f;
+        float second = late > 0 ? std::sin(kTwoPi * 1568.0f * late) * std::exp(-late * 7) : 0;
+        float shimmer = late > 0 ? std::sin(kTwoPi * 3136.0f * late) * std::exp(-late * 18) : 0;
+        float attack = std::min(1.0f, t / 0.003f);
+        out[static_cast<size_t>(i)] = 0.28f * attack * (first + 0.9f * second + 0.2f * shimmer);
+    }
+    return out;
+}
+
+// A short brass-like fanfare: C, E, G rising, then the high C held, each note a few odd harmonics.
+std::vector<float> MakeFanfare() {
+    const float notes[] = {523.25f, 659.25f, 783.99f, 1046.5f};
+    const float starts[] = {0.0f, 0.11f, 0.22f, 0.33f};
+    const float lengths[] = {0.12f, 0.12f, 0.12f, 0.55f};
+    const int n = SdlAudio::kSampleRate * 95 / 100;
+    std::vector<float> out(static_cast<size_t>(n), 0.0f);
+    for (int k = 0; k < 4; ++k) {
+        for (int i = 0; i < n; ++i) {
+            float t = static_cast<float>(i) / SdlAudio::kSampleRate - starts[k];
+            if (t < 0 || t > lengths[k]) continue;
+            float envelope = std::min(1.0f, t / 0.01f) * std::min(1.0f, (lengths[k] - t) / 0.04f);
+            float vibrato = k == 3 ? 1.0f + 0.004f * std::sin(kTwoPi * 5.5f * t) : 1.0f;
+            float phase = kTwoPi * notes[k] * vibrato * t;
+            float tone = std::sin(phase) + 0.35f * std::sin(3 * phase) + 0.15f * std::sin(5 * phase);
+            out[static_cast<size_t>(i)] += 0.22f * envelope * tone;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
-SdlAudio::SdlAudio() : stack_(MakeStack()), unstack_(MakeUnstack()), shoot_(MakeShoot()) {
+SdlAudio::SdlAudio()
+    : stack_(MakeStack()),
+      unstack_(MakeUnstack()),
+      shoot_(MakeShoot()),
+      score_(MakeScore()),
+      fanfare_(MakeFanfare()) {
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_F32SYS;
@@ -91,6 +133,8 @@ void SdlAudio::PlayOneShot(std::string_view clip, float volume) {
     const std::vector<float>* samples = clip == "stack"     ? &stack_
                                         : clip == "unstack" ? &unstack_
                                         : clip == "shoot"   ? &shoot_
+                                        : clip == "score"   ? &score_
+                                        : clip == "fanfare" ? &fanfare_
                                                             : nullptr;
     if (!samples || paused() || !device_) return;
     SDL_LockAudioDevice(device_);

@@ -1,5 +1,5 @@
-// The game's sound through SDL audio: three short clips synthesised at start
-// ("stack", "unstack", "shoot"), mixed in the audio callback into a fixed set of
+// The game's sound through SDL audio: short clips synthesised at start
+// ("stack", "unstack", "shoot", "score", "fanfare"), mixed in the audio callback into a fixed set of
 // voices. Without a sound card it falls back to SDL's dummy driver.
 #pragma once
 
@@ -37,7 +37,7 @@ private:
     void Mix(float* out, int samples);
 
     SDL_AudioDeviceID device_ = 0;
-    std::vector<float> stack_, unstack_, shoot_;
+    std::vector<float> stack_, unstack_, shoot_, score_, fanfare_;
     std::array<Voice, 16> voices_{};  // guarded by the device lock
 };
 

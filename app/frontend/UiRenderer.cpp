@@ -216,10 +216,17 @@ void UiRenderer::DrawWorldOverlays(Engine& engine, glm::vec2 screen) {
                 cached.source = label->text;
                 cached.colour = label->colour;
                 ParseRichText(label->text, label->colour, cached.runs);
+                // The same runs in a dark ink: drawn around the text, they make it read on any floor.
+                cached.outline = cached.runs;
+                for (TextRun& run : cached.outline) run.colour = {0.05f, 0.06f, 0.1f, 0.85f * run.colour.w};
             }
             cached.seen = frame_;
             // Sized with distance, but kept readable far away and modest close up.
             float fontPixels = std::clamp(label->size * pixelsPerUnit / kCapHeightOfEm, 14.0f, 72.0f);
+            float ink = std::max(1.5f, fontPixels * 0.06f);
+            for (glm::vec2 d : {glm::vec2(-ink, 0), glm::vec2(ink, 0), glm::vec2(0, -ink), glm::vec2(0, ink)})
+                DrawRuns(cached.outline, glm::vec2(p.x, p.y) + d, {0, 0}, fontPixels,
+                         TextAlignment::MiddleCenter, 1, false);
             DrawRuns(cached.runs, {p.x, p.y}, {0, 0}, fontPixels, TextAlignment::MiddleCenter, 1, false);
         } else if (const auto* bar = dynamic_cast<const WorldBar*>(overlay)) {
             glm::vec2 size = bar->size * pixelsPerUnit;

@@ -87,7 +87,8 @@ private:
         std::string source;
         glm::vec4 colour{-1};
         std::vector<TextRun> runs;
-        uint64_t seen = 0;  // frame number
+        std::vector<TextRun> outline;  // the runs in the outline's ink
+        uint64_t seen = 0;             // frame number
     };
     std::unordered_map<const void*, LabelRuns> labelRuns_;
     uint64_t frame_ = 0;

@@ -223,6 +223,7 @@ void BallDisplay::AfterShoot() {
         if (p.trophyText) p.StartRoutine(p.ShakeEffect(p.trophyText->gameObject()));
         p.WriteText();
         p.SaveCounters();
+        if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Score));
     }
     if (LevelManager::instance)
         LevelManager::instance->CallParticle(transform(), LevelManager::instance->moneyEffectList, false);

@@ -18,7 +18,13 @@ bool ConfettiManager::ReportIfEmpty() {
 }
 
 void ConfettiManager::Play() {
-    ReportIfEmpty();
+    if (ReportIfEmpty()) return;
+    // Each burst starts over: a system still showing the last one is switched off and on.
+    for (auto& system : confettiParticlesList) {
+        if (!system) continue;
+        system->SetActive(false);
+        system->SetActive(true);
+    }
 }
 
 void ConfettiManager::Stop() {

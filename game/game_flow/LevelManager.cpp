@@ -143,6 +143,13 @@ Routine LevelManager::AreaOpenEffect(Ref<SceneObject> area) {
     area->transform.SetLocalScale({0, 0, 0});
     co_await Until(tweens().Scale(area->transform, glm::vec3(kPopScale), kPopStepSeconds));
     if (!area) co_return;
+    // The payoff of a purchase: a fanfare and confetti over the new area at its fullest. The
+    // payment's coin sounds are over by now, so the sound gate lets it through.
+    StartRoutine(CallSound(Sound::Fanfare));
+    if (ConfettiManager::instance) {
+        ConfettiManager::instance->transform().SetPosition(area->transform.Position());
+        ConfettiManager::instance->Play();
+    }
     co_await Until(tweens().Scale(area->transform, glm::vec3(1), kPopStepSeconds));
 }
 
@@ -222,6 +229,14 @@ Routine LevelManager::CallSound(Sound sound) {
             break;
         case Sound::Unstack:
             engine().audio().PlayOneShot(unStackSound);
+            break;
+        case Sound::Score:
+            engine().haptics().Pulse(HapticPulse::Light);
+            engine().audio().PlayOneShot(scoreSound);
+            break;
+        case Sound::Fanfare:
+            engine().haptics().Pulse(HapticPulse::Heavy);
+            engine().audio().PlayOneShot(fanfareSound);
             break;
     }
     co_await NextFixedStep();

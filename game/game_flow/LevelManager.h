@@ -54,6 +54,7 @@ public:
     const Template* moneyPrefab = nullptr;
     std::vector<Ref<SceneObject>> moneyEffectList;
     std::string stackSound = "stack", unStackSound = "unstack", shootSound = "shoot";  // clip names
+    std::string scoreSound = "score", fanfareSound = "fanfare";                        // clip names
     Ref<UiImage> soundImage;  // the sound button's image; optional
     int particleCount = 0;    // size of each pool, from the scene
 
