@@ -18,8 +18,20 @@
 #include "engine/services/Paths.h"
 #include "engine/store/SqliteStore.h"
 #include "engine/ui/UiSystem.h"
+#include "game/game_flow/LevelManager.h"
 
 namespace sp {
+
+NavSettings ParkNavigation() {
+    // An area is 40 units across, centred on x = 0, and centred on its own z.
+    constexpr float kAreaWidth = 40.0f;
+    NavSettings s;
+    s.mesh.tileSizeX = kAreaWidth;
+    s.mesh.originX = -kAreaWidth / 2;
+    s.mesh.tileSizeZ = game::LevelManager::kAreaSpacing;
+    s.mesh.originZ = -game::LevelManager::kAreaSpacing / 2;
+    return s;
+}
 
 namespace {
 
@@ -89,7 +101,7 @@ std::unique_ptr<Game> Game::Boot(const BootOptions& options) {
 
     // Systems, in the order their frame hooks run.
     engine.AddSystem<PhysicsWorld>(engine);
-    engine.AddSystem<NavigationSystem>(engine);
+    engine.AddSystem<NavigationSystem>(engine, ParkNavigation());
     engine.AddSystem<UiSystem>(engine);
     engine.AddSystem<AnimatorSystem>(engine);
     engine.AddSystem<RenderDataSystem>(engine);
@@ -108,7 +120,7 @@ std::unique_ptr<Game> Game::Boot(const BootOptions& options) {
                       ": /values/progressFolder: expected a folder name of letters, digits, '-' and '_'");
 
     // Progress: the store and the analytics file live in the data directory (a side scene's in its folder).
-    game->dataDir_ = DataDirectory(options.dataDir);
+    game->dataDir_ = DataDirectory(kAppName, options.dataDir);
     if (!folder.empty()) game->dataDir_ += "/" + folder;
     if (EnsureDirectory(game->dataDir_)) {
         if (auto store = SqliteStore::Open(ProgressPath(game->dataDir_), engine.log()))

@@ -9,8 +9,12 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/SceneData.h"
+#include "engine/nav/NavigationSystem.h"
 
 namespace sp {
+
+// The name the game's files go under in the user's data directory.
+inline constexpr const char* kAppName = "sportpark";
 
 struct BootOptions {
     std::string dataDir;    // empty: the XDG data directory
@@ -36,6 +40,10 @@ private:
     std::string dataDir_;
     const Template* root_ = nullptr;  // the scene's root template, in content_
 };
+
+// The navigation tiles' layout: one tile per area, as wide as an area and as
+// long as the spacing between two.
+NavSettings ParkNavigation();
 
 // The shipped content's entry file.
 std::string DefaultScenePath();

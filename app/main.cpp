@@ -181,7 +181,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.resetProgress) {
-        std::string dir = sp::DataDirectory(options.dataDir);
+        std::string dir = sp::DataDirectory(sp::kAppName, options.dataDir);
         if (!ConfirmReset(options, dir)) return 1;
         if (!sp::DeleteProgress(dir)) {
             std::fprintf(stderr, "sportpark: could not delete the progress in %s\n", dir.c_str());

@@ -15,6 +15,16 @@ namespace {
 constexpr float kAreaLength = 30.0f;  // units along +Z per area
 constexpr float kFrame = 1 / 60.0f;   // seconds per update
 
+// Areas 40 units across and kAreaLength along +Z, area 0 centred on the origin.
+NavSettings Layout() {
+    NavSettings s;
+    s.mesh.originX = -20;
+    s.mesh.tileSizeX = 40;
+    s.mesh.originZ = -kAreaLength / 2;
+    s.mesh.tileSizeZ = kAreaLength;
+    return s;
+}
+
 float AreaZ(int area) {
     return kAreaLength * static_cast<float>(area);
 }
@@ -31,7 +41,7 @@ std::vector<NavBox> Obstacles(int area) {
 
 struct Park {
     Engine engine;
-    NavigationSystem& nav = engine.AddSystem<NavigationSystem>(engine);
+    NavigationSystem& nav = engine.AddSystem<NavigationSystem>(engine, Layout());
     std::vector<NavAgent*> agents;
     std::vector<int> homes;
 
@@ -91,7 +101,7 @@ BENCHMARK(BM_CrowdUpdate)
 // One area's tile on its own: floor width 10 (a narrow court) or 40 (the whole tile).
 void BM_BuildTile(benchmark::State& state) {
     Engine engine;
-    NavigationSystem& nav = engine.AddSystem<NavigationSystem>(engine);
+    NavigationSystem& nav = engine.AddSystem<NavigationSystem>(engine, Layout());
     NavBox floor = Floor(0, static_cast<float>(state.range(0)));
     std::vector<NavBox> obstacles = Obstacles(0);
     for (auto _ : state) benchmark::DoNotOptimize(nav.AddTile(0, {&floor, 1}, obstacles));
@@ -102,7 +112,7 @@ BENCHMARK(BM_BuildTile)->ArgName("width")->Arg(10)->Arg(20)->Arg(40)->Unit(bench
 // A new area beside an existing one: its tile plus the neighbour rebuilt to join it.
 void BM_AddAreaBesideAnother(benchmark::State& state) {
     Engine engine;
-    NavigationSystem& nav = engine.AddSystem<NavigationSystem>(engine);
+    NavigationSystem& nav = engine.AddSystem<NavigationSystem>(engine, Layout());
     NavBox first = Floor(0, 20), second = Floor(1, 20);
     nav.AddTile(0, {&first, 1}, Obstacles(0));
     std::vector<NavBox> obstacles = Obstacles(1);

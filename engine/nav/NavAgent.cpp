@@ -16,9 +16,9 @@ NavAgent::~NavAgent() {
 
 void NavAgent::BecameLive() {
     NavigationSystem* system = engine().GetSystem<NavigationSystem>();
-    assert(
-        system &&
-        "NavAgent went live with no NavigationSystem: call engine.AddSystem<NavigationSystem>(engine) first");
+    assert(system &&
+           "NavAgent went live with no NavigationSystem: call engine.AddSystem<NavigationSystem>(engine, "
+           "settings) first");
     if (system) system->Register(*this);
 }
 

@@ -57,6 +57,8 @@ NavMesh::NavMesh(const NavMeshSettings& settings)
     : settings_(settings), context_(std::make_unique<rcContext>(false)) {
     const NavMeshSettings& s = settings_;
     assert(s.cellSize > 0 && s.cellHeight > 0 && "NavMeshSettings: cellSize and cellHeight must be > 0");
+    assert(s.tileSizeX > 0 && s.tileSizeZ > 0 &&
+           "NavMeshSettings: set the tile layout, tileSizeX and tileSizeZ > 0");
     assert(IsWholeMultiple(s.tileSizeX, s.cellSize) && IsWholeMultiple(s.tileSizeZ, s.cellSize) &&
            "NavMeshSettings: make tileSizeX and tileSizeZ whole multiples of cellSize");
     assert(s.agentRadius > 0 && s.agentHeight > 0 &&
@@ -229,7 +231,7 @@ bool NavMesh::BuildTile(Area& area) {
     cfg.maxVertsPerPoly = kVertsPerPoly;
     cfg.tileSize = std::max(cellsX_, cellsZ_);
     cfg.borderSize = borderCells_;
-    // Across the park only the columns the floors reach (and a border) are
+    // Across the tile only the columns the floors reach (and a border) are
     // voxelised, on the tile's own lattice; along it, always the whole tile, whose
     // edges are where neighbours join.
     const int columns = cellsX_ + 2 * borderCells_;

@@ -1,5 +1,6 @@
-// A tiled Detour navigation mesh with one tile per area of the park. Areas stand
-// one tile apart along +Z; a tile is voxelised from box floors with box obstacles
+// A tiled Detour navigation mesh, one tile per area: the world is cut along +Z
+// into areas of equal length, all the same width, laid out as the caller's
+// NavMeshSettings say. A tile is voxelised from box floors with box obstacles
 // cut out, at run time, when its area appears.
 #pragma once
 
@@ -22,10 +23,11 @@ struct NavBox {
 };
 
 struct NavMeshSettings {
-    float originX = -20.0f;      // world x of every tile's left edge
-    float originZ = -15.0f;      // world z of area 0's near edge; area k starts tileSizeZ * k further
-    float tileSizeX = 40.0f;     // units across the park, a whole multiple of cellSize
-    float tileSizeZ = 30.0f;     // units along +Z per area, a whole multiple of cellSize
+    // The layout has no default: the world it covers is the caller's to say.
+    float originX = 0;           // world x of every tile's left edge
+    float originZ = 0;           // world z of area 0's near edge; area k starts tileSizeZ * k further
+    float tileSizeX = 0;         // units across, > 0, a whole multiple of cellSize
+    float tileSizeZ = 0;         // units along +Z per area, > 0, a whole multiple of cellSize
     float cellSize = 0.25f;      // units; horizontal voxel size, > 0
     float cellHeight = 0.1f;     // units; vertical voxel size, > 0
     float agentRadius = 0.5f;    // units kept clear of walls, edges and obstacles, > 0
@@ -40,7 +42,7 @@ class NavMesh {
 public:
     static constexpr unsigned short kWalkFlag = 0x01;  // every polygon has it: Detour skips flagless ones
 
-    explicit NavMesh(const NavMeshSettings& settings = {});
+    explicit NavMesh(const NavMeshSettings& settings);
     ~NavMesh();
     NavMesh(const NavMesh&) = delete;
     NavMesh& operator=(const NavMesh&) = delete;

@@ -1,5 +1,6 @@
 // The navigation service: the tiled mesh, a query for scripts and the crowd
-// that steers every live NavAgent. Added with engine.AddSystem<NavigationSystem>(engine);
+// that steers every live NavAgent. Added with
+// engine.AddSystem<NavigationSystem>(engine, settings), the settings giving the tile layout;
 // after Update each frame it advances the crowd and moves the agents' objects.
 #pragma once
 
@@ -30,7 +31,7 @@ struct NavSettings {
 
 class NavigationSystem : public FrameSystem {
 public:
-    explicit NavigationSystem(Engine& engine, const NavSettings& settings = {});
+    NavigationSystem(Engine& engine, const NavSettings& settings);
     ~NavigationSystem() override;
     NavigationSystem(const NavigationSystem&) = delete;
     NavigationSystem& operator=(const NavigationSystem&) = delete;

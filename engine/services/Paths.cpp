@@ -6,14 +6,14 @@
 
 namespace sp {
 
-std::string DataDirectory(const std::string& override) {
+std::string DataDirectory(std::string_view appName, const std::string& override) {
     if (!override.empty()) return override;
     // XDG says a relative XDG_DATA_HOME is invalid and must be ignored.
     if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/')
-        return std::string(xdg) + "/sportpark";
+        return std::string(xdg) + "/" + std::string(appName);
     if (const char* home = std::getenv("HOME"); home && home[0])
-        return std::string(home) + "/.local/share/sportpark";
-    return "sportpark-data";
+        return std::string(home) + "/.local/share/" + std::string(appName);
+    return std::string(appName) + "-data";
 }
 
 bool EnsureDirectory(const std::string& path) {

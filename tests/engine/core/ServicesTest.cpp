@@ -112,18 +112,25 @@ TEST(AnalyticsTest, RecordsInMemoryAndAppendsJsonLines) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(PathsTest, DataDirectoryFollowsTheOverrideThenXdgThenHome) {
-    EXPECT_EQ(DataDirectory("/custom"), "/custom");
-    std::string oldXdg = std::getenv("XDG_DATA_HOME") ? std::getenv("XDG_DATA_HOME") : "";
+TEST(PathsTest, DataDirectoryFollowsTheOverrideThenXdgThenHomeUnderTheAppName) {
+    auto saved = [](const char* name) {
+        return std::getenv(name) ? std::string(std::getenv(name)) : std::string();
+    };
+    const std::string oldXdg = saved("XDG_DATA_HOME"), oldHome = saved("HOME");
+    EXPECT_EQ(DataDirectory("kiosk", "/custom"), "/custom");
     ::setenv("XDG_DATA_HOME", "/xdg", 1);
-    EXPECT_EQ(DataDirectory(), "/xdg/sportpark");
+    EXPECT_EQ(DataDirectory("kiosk"), "/xdg/kiosk");
     ::setenv("XDG_DATA_HOME", "relative", 1);  // ignored, as XDG asks
     ::setenv("HOME", "/home/someone", 1);
-    EXPECT_EQ(DataDirectory(), "/home/someone/.local/share/sportpark");
-    if (oldXdg.empty())
-        ::unsetenv("XDG_DATA_HOME");
-    else
-        ::setenv("XDG_DATA_HOME", oldXdg.c_str(), 1);
+    EXPECT_EQ(DataDirectory("kiosk"), "/home/someone/.local/share/kiosk");
+    ::unsetenv("HOME");
+    EXPECT_EQ(DataDirectory("kiosk"), "kiosk-data");
+    for (auto [name, value] : {std::pair{"XDG_DATA_HOME", &oldXdg}, {"HOME", &oldHome}}) {
+        if (value->empty())
+            ::unsetenv(name);
+        else
+            ::setenv(name, value->c_str(), 1);
+    }
 }
 
 }  // namespace

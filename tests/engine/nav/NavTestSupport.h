@@ -18,6 +18,16 @@ namespace sp::testing {
 constexpr float kFrame = Time::kFixedStep;  // seconds per test frame
 constexpr float kAreaLength = 30.0f;        // units along +Z per area
 
+// Areas 40 units across and kAreaLength along +Z, area 0 centred on the origin.
+inline NavSettings TestNav() {
+    NavSettings s;
+    s.mesh.originX = -20;
+    s.mesh.tileSizeX = 40;
+    s.mesh.originZ = -kAreaLength / 2;
+    s.mesh.tileSizeZ = kAreaLength;
+    return s;
+}
+
 // Area k's floor: x in [-5, 5], z in [30k - 15, 30k + 15], top at y = 0.
 inline NavBox AreaFloor(int area) {
     float z = kAreaLength * static_cast<float>(area);
@@ -31,7 +41,7 @@ inline float Flat(glm::vec3 a, glm::vec3 b) {
 class NavFixture : public ::testing::Test {
 protected:
     Engine engine;
-    NavigationSystem& nav = engine.AddSystem<NavigationSystem>(engine);
+    NavigationSystem& nav = engine.AddSystem<NavigationSystem>(engine, TestNav());
 
     void AddArea(int area, std::initializer_list<NavBox> obstacles = {}) {
         NavBox floor = AreaFloor(area);

@@ -29,7 +29,7 @@ TEST_F(NavTileTest, NeighboursJoinAcrossTheBorderWhateverOrderTheyComeIn) {
     for (const auto& order : orders) {
         SCOPED_TRACE(::testing::PrintToString(order));
         Engine local;
-        NavigationSystem& system = local.AddSystem<NavigationSystem>(local);
+        NavigationSystem& system = local.AddSystem<NavigationSystem>(local, testing::TestNav());
         for (int area : order) {
             NavBox floor = AreaFloor(area);
             ASSERT_TRUE(system.AddTile(area, {&floor, 1}));

@@ -171,11 +171,19 @@ TEST_P(ProgressStoreTest, DeleteKeyRemovesOnlyThatKey) {
     EXPECT_EQ(store_->GetInt("a"), 4);
 }
 
+// "k0", "k1", ...: built by appending, since GCC 12 at -O2 warns (-Wrestrict) about
+// the inlined "k" + std::to_string(i) in its own library.
+std::string NumberedKey(int i) {
+    std::string key = "k";
+    key += std::to_string(i);
+    return key;
+}
+
 TEST_P(ProgressStoreTest, DeleteAllEmptiesTheStoreAndLeavesItUsable) {
-    for (int i = 0; i < 50; ++i) store_->SetInt("k" + std::to_string(i), i);
+    for (int i = 0; i < 50; ++i) store_->SetInt(NumberedKey(i), i);
     store_->SetFloat("f", 1.0f);
     store_->DeleteAll();
-    for (int i = 0; i < 50; ++i) EXPECT_FALSE(store_->HasKey("k" + std::to_string(i)));
+    for (int i = 0; i < 50; ++i) EXPECT_FALSE(store_->HasKey(NumberedKey(i)));
     EXPECT_FALSE(store_->HasKey("f"));
     store_->DeleteAll();
     store_->SetInt("k1", 9);
