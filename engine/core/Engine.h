@@ -9,6 +9,7 @@
 
 #include "engine/core/Input.h"
 #include "engine/core/Log.h"
+#include "engine/core/ProgressStore.h"
 #include "engine/core/Random.h"
 #include "engine/core/Routine.h"
 #include "engine/core/Scene.h"
@@ -18,7 +19,6 @@
 #include "engine/services/Application.h"
 #include "engine/services/Audio.h"
 #include "engine/services/Haptics.h"
-#include "engine/store/ProgressStore.h"
 
 namespace sp {
 

@@ -10,7 +10,7 @@
 // Batches nest (an event inside another event's batch joins it), and reads inside a batch see its writes.
 #pragma once
 
-#include "engine/store/ProgressStore.h"
+#include "engine/core/ProgressStore.h"
 
 namespace sp {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/store/ProgressStore.h"
+#include "engine/core/ProgressStore.h"
 
 struct sqlite3;
 struct sqlite3_stmt;

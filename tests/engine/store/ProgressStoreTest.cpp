@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/core/Log.h"
+#include "engine/core/ProgressStore.h"
 #include "engine/store/ProgressBatch.h"
-#include "engine/store/ProgressStore.h"
 #include "engine/store/SqliteStore.h"
 #include "tests/engine/store/StoreTestSupport.h"
 

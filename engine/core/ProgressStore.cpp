@@ -1,4 +1,4 @@
-#include "engine/store/ProgressStore.h"
+#include "engine/core/ProgressStore.h"
 
 #include <cassert>
 

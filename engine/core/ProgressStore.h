@@ -1,6 +1,8 @@
-// The persistent key-value store of ints and floats that holds the player's
-// progress. Keys are compared exactly; an absent key reads as the default (0).
-// Ints and floats live side by side: reading a key as the other type gives the default.
+// The persistent key-value store of ints and floats that holds a game's
+// progress: the interface the engine hands scripts, and an in-memory one.
+// store/SqliteStore.h keeps it on disk. Keys are compared exactly; an absent
+// key reads as the default (0). Ints and floats live side by side: reading a
+// key as the other type gives the default.
 #pragma once
 
 #include <map>
