@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "engine/store/ProgressStore.h"
+#include "engine/core/ProgressStore.h"
 
 namespace sp::testing {
 
