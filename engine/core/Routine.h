@@ -16,6 +16,23 @@
 //   destroys the coroutine frame, locals included.
 // - The scheduler resumes routines from the main loop, never from inside another
 //   routine's await_suspend.
+// - A routine belongs to the script whose StartRoutine ran it, not to the object
+//   its code is a member of. When one script runs another's member routine (a
+//   ball running the level manager's CallSound, say), the routine lives as long
+//   as the starter, and the member's `this` may be gone after any wait. Such a
+//   routine guards itself: it touches its own object only before its first
+//   wait, or it holds a Ref to itself (and to every other object it uses) and
+//   returns when the Ref reads empty after a wait:
+//
+//       Routine LevelManager::FadeOut(Ref<UiImage> image) {
+//           Ref<LevelManager> self(this);
+//           co_await Seconds(0.5f);
+//           if (!self || !image) co_return;  // either may have gone meanwhile
+//           ...
+//       }
+//
+//   Work that must outlive the starter goes on the owner's own routine:
+//   StartRoutine(...) called on the member's script, as CallSound does for its gate.
 #pragma once
 
 #include <coroutine>

@@ -16,14 +16,35 @@
 //           OnTriggerExit / OnCollisionEnter -> routines waiting for NextFixedStep
 //       Start for scripts that have not started
 //       Update
-//       systems that follow Update (navigation agents)
+//       systems that follow Update (navigation agents, then UI presses)
 //       routines waiting for a frame, for seconds or for a predicate
+//       Repeat operations that are due
 //       tweens advance, then routines waiting for a tween
 //       animation: state updates, animation events, OnAnimationStateEnter/Exit,
 //           then the IK pass with OnAnimatorIK
 //       LateUpdate
 //       deferred destroys: OnDisable (if live) and OnDestroy, children first
 //  4. OnApplicationPause(true/false) and OnApplicationQuit when the application says so.
+//
+// Systems (Engine::AddSystem) run their hooks in the order they were added: the
+// game adds physics (fixed step), navigation and UI (after Update), animation
+// (after the tweens) and render data, in that order, so a UI press is seen after
+// the agents have moved and before any routine of the frame resumes.
+//
+// Repeat(operation, delay, interval): the first call comes in the first frame
+// whose clock has reached now + delay, in the Repeat phase above; later calls
+// keep to the schedule start + delay + k * interval, one call per frame at
+// most (a frame longer than the interval catches up over the next frames
+// rather than calling twice). An interval of 0 calls once per frame. Repeats
+// run whether or not the object is active, stop when the script is destroyed
+// or calls CancelRepeats.
+//
+// UI elements: a button's press (a pointer released over the button it went
+// down on, or UiButton::Press) runs in the UI phase after Update, calling the
+// named operation of the scripts on the button's own object, else a callback
+// of its Canvas, else one of the UiSystem (see UiButton.h). Changes scripts make
+// to UI elements (texts, fills, images, activating screens) take effect at once
+// and are drawn with the rest of the frame.
 //
 // Within one phase scripts run in the order they were added. Destroying an
 // object during a frame removes it at the end of that frame; until then it keeps
