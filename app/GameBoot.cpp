@@ -18,20 +18,9 @@
 #include "engine/services/Paths.h"
 #include "engine/store/SqliteStore.h"
 #include "engine/ui/UiSystem.h"
-#include "game/game_flow/LevelManager.h"
+#include "game/game_flow/ParkNavigation.h"
 
 namespace sp {
-
-NavSettings ParkNavigation() {
-    // An area is 40 units across, centred on x = 0, and centred on its own z.
-    constexpr float kAreaWidth = 40.0f;
-    NavSettings s;
-    s.mesh.tileSizeX = kAreaWidth;
-    s.mesh.originX = -kAreaWidth / 2;
-    s.mesh.tileSizeZ = game::LevelManager::kAreaSpacing;
-    s.mesh.originZ = -game::LevelManager::kAreaSpacing / 2;
-    return s;
-}
 
 namespace {
 
@@ -101,7 +90,7 @@ std::unique_ptr<Game> Game::Boot(const BootOptions& options) {
 
     // Systems, in the order their frame hooks run.
     engine.AddSystem<PhysicsWorld>(engine);
-    engine.AddSystem<NavigationSystem>(engine, ParkNavigation());
+    engine.AddSystem<NavigationSystem>(engine, game::ParkNavigation());
     engine.AddSystem<UiSystem>(engine);
     engine.AddSystem<AnimatorSystem>(engine);
     engine.AddSystem<RenderDataSystem>(engine);

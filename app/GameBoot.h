@@ -9,7 +9,6 @@
 
 #include "engine/core/Engine.h"
 #include "engine/data/SceneData.h"
-#include "engine/nav/NavigationSystem.h"
 
 namespace sp {
 
@@ -40,10 +39,6 @@ private:
     std::string dataDir_;
     const Template* root_ = nullptr;  // the scene's root template, in content_
 };
-
-// The navigation tiles' layout: one tile per area, as wide as an area and as
-// long as the spacing between two.
-NavSettings ParkNavigation();
 
 // The shipped content's entry file.
 std::string DefaultScenePath();

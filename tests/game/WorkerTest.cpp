@@ -13,6 +13,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "game/ai_workers/AiDisplay.h"
 #include "game/balls/Carrier.h"
+#include "game/game_flow/ParkNavigation.h"
 #include "game/platforms/BallThrowerDisplay.h"
 #include "tests/game/GameFixture.h"
 
@@ -23,7 +24,7 @@ constexpr float kFrame = 1 / 60.0f;
 
 class WorkerTest : public ::testing::Test, public GameFixture {
 public:
-    WorkerTest() { engine.AddSystem<NavigationSystem>(engine); }
+    WorkerTest() { engine.AddSystem<NavigationSystem>(engine, ParkNavigation()); }
 
     // The shipped area of `sport` alone, its workers seated; the game runs unless told not to.
     void BuildArea(SportKind sport, bool running = true) {
