@@ -20,7 +20,6 @@
 #include "game/ai_workers/AiDisplay.h"
 #include "game/animation/CharacterControllers.h"
 #include "game/balls/BallDisplay.h"
-#include "game/game_flow/CameraFraming.h"
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/ConfettiManager.h"
 #include "game/game_flow/GameManager.h"
@@ -30,6 +29,7 @@
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/PlatformTriggerSystem.h"
 #include "game/platforms/UpgradePanelDisplay.h"
+#include "game/player/CameraFraming.h"
 #include "game/player/JoystickDisplay.h"
 #include "game/player/PlayerDisplay.h"
 

@@ -1,4 +1,4 @@
-#include "game/game_flow/CameraFraming.h"
+#include "game/player/CameraFraming.h"
 
 #include <cmath>
 
