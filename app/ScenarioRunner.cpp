@@ -267,27 +267,22 @@ void ScenarioRunner::Dump(std::ostream& out) {
     logTotal_ = engine_.log().totalWritten();
     state["log"] = std::move(log);
 
+    // Each record is handed over once, so a long run keeps only what is still to dump.
     nlohmann::json analytics = nlohmann::json::array();
-    const auto& events = engine_.analytics().events();
-    for (size_t i = analyticsSeen_; i < events.size(); ++i)
-        analytics.push_back({{"status", ProgressionStatusName(events[i].status)}, {"name", events[i].name}});
-    analyticsSeen_ = events.size();
+    for (const auto& e : engine_.analytics().TakeEvents())
+        analytics.push_back({{"status", ProgressionStatusName(e.status)}, {"name", e.name}});
     state["analytics"] = std::move(analytics);
 
     nlohmann::json sounds = nlohmann::json::array();
-    if (auto* audio = dynamic_cast<RecordingAudio*>(&engine_.audio())) {
-        for (size_t i = soundsSeen_; i < audio->played.size(); ++i)
-            if (audio->played[i].audible) sounds.push_back(audio->played[i].clip);
-        soundsSeen_ = audio->played.size();
-    }
+    if (auto* audio = dynamic_cast<RecordingAudio*>(&engine_.audio()))
+        for (const auto& p : audio->played.Take())
+            if (p.audible) sounds.push_back(p.clip);
     state["sounds"] = std::move(sounds);
 
     nlohmann::json haptics = nlohmann::json::array();
-    if (auto* h = dynamic_cast<RecordingHaptics*>(&engine_.haptics())) {
-        for (size_t i = hapticsSeen_; i < h->pulses.size(); ++i)
-            haptics.push_back(h->pulses[i] == HapticPulse::Light ? "light" : "heavy");
-        hapticsSeen_ = h->pulses.size();
-    }
+    if (auto* h = dynamic_cast<RecordingHaptics*>(&engine_.haptics()))
+        for (HapticPulse pulse : h->pulses.Take())
+            haptics.push_back(pulse == HapticPulse::Light ? "light" : "heavy");
     state["haptics"] = std::move(haptics);
     out << state.dump() << '\n';
     out.flush();

@@ -86,7 +86,6 @@ private:
     float dt_;
     int width_, height_;
     std::vector<int> pendingKeys_;
-    size_t analyticsSeen_ = 0, soundsSeen_ = 0, hapticsSeen_ = 0;
     unsigned long long logTotal_ = 0;
     bool stopped_ = false;
 };

@@ -27,7 +27,7 @@ bool Analytics::OpenFile(const std::string& path) {
 }
 
 void Analytics::Progression(ProgressionStatus status, std::string_view name, double gameTime) {
-    events_.push_back({status, std::string(name)});
+    events_.Add({status, std::string(name)});
     if (!file_) return;
     nlohmann::json line = {{"event", "progression"},
                            {"status", ProgressionStatusName(status)},

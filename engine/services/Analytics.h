@@ -1,11 +1,14 @@
-// Progression events (start, complete, fail with a name). Every event is kept in
-// memory for tests; with a file open each is also appended as one JSON line.
+// Progression events (start, complete, fail with a name). The recent ones are kept
+// in memory for tests and the automation; with a file open each is also appended as
+// one JSON line.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "engine/services/RecentRecords.h"
 
 namespace sp {
 
@@ -26,10 +29,11 @@ public:
     // Appends to `path` from now on. Returns false (and keeps recording in memory) if it cannot be opened.
     bool OpenFile(const std::string& path);
     void Progression(ProgressionStatus status, std::string_view name, double gameTime = 0);
-    const std::vector<Event>& events() const { return events_; }
+    const RecentRecords<Event>& events() const { return events_; }
+    std::vector<Event> TakeEvents() { return events_.Take(); }
 
 private:
-    std::vector<Event> events_;
+    RecentRecords<Event> events_;
     std::FILE* file_ = nullptr;
 };
 

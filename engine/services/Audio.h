@@ -4,7 +4,8 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "engine/services/RecentRecords.h"
 
 namespace sp {
 
@@ -28,14 +29,14 @@ public:
         bool audible;  // false when asked for while paused
     };
     void PlayOneShot(std::string_view clip, float volume = 1.0f) override {
-        played.push_back({std::string(clip), volume, !paused()});
+        played.Add({std::string(clip), volume, !paused()});
     }
     size_t CountAudible(std::string_view clip) const {
         size_t n = 0;
         for (const auto& p : played) n += p.audible && p.clip == clip;
         return n;
     }
-    std::vector<Played> played;
+    RecentRecords<Played> played;  // what the automation has not dumped yet
 };
 
 }  // namespace sp

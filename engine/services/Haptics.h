@@ -1,7 +1,7 @@
 // Short vibration pulses where the device has a motor; silently nothing elsewhere.
 #pragma once
 
-#include <vector>
+#include "engine/services/RecentRecords.h"
 
 namespace sp {
 
@@ -15,8 +15,8 @@ public:
 
 class RecordingHaptics : public Haptics {
 public:
-    void Pulse(HapticPulse pulse) override { pulses.push_back(pulse); }
-    std::vector<HapticPulse> pulses;
+    void Pulse(HapticPulse pulse) override { pulses.Add(pulse); }
+    RecentRecords<HapticPulse> pulses;  // what the automation has not dumped yet
 };
 
 }  // namespace sp

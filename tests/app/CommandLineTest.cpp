@@ -135,6 +135,29 @@ TEST_F(ScenarioParseTest, StoreSetsASavedValueOnlyBeforeTheFirstFrame) {
     EXPECT_EQ(error, "s.txt:4: store comes before the first frame of a run: 'store Level 3'");
 }
 
+// A dump hands over the sounds, pulses and progression events since the previous one, and the
+// backends keep nothing that was dumped: a long run holds only what is still to come.
+TEST_F(ScenarioParseTest, ADumpTakesTheRecordsItPrints) {
+    auto& audio = static_cast<RecordingAudio&>(engine.audio());
+    auto& haptics = static_cast<RecordingHaptics&>(engine.haptics());
+    audio.PlayOneShot("stack");
+    haptics.Pulse(HapticPulse::Heavy);
+    engine.analytics().Progression(ProgressionStatus::Start, "Start The Game");
+    std::ostringstream first, second;
+    runner.Dump(first);
+    EXPECT_NE(first.str().find(R"("sounds":["stack"])"), std::string::npos) << first.str();
+    EXPECT_NE(first.str().find(R"("haptics":["heavy"])"), std::string::npos) << first.str();
+    EXPECT_NE(first.str().find(R"("name":"Start The Game")"), std::string::npos) << first.str();
+    EXPECT_TRUE(audio.played.empty());
+    EXPECT_TRUE(haptics.pulses.empty());
+    EXPECT_TRUE(engine.analytics().events().empty());
+    audio.PlayOneShot("shoot");
+    runner.Dump(second);
+    EXPECT_NE(second.str().find(R"("sounds":["shoot"])"), std::string::npos) << second.str();
+    EXPECT_NE(second.str().find(R"("haptics":[])"), std::string::npos) << second.str();
+    EXPECT_NE(second.str().find(R"("analytics":[])"), std::string::npos) << second.str();
+}
+
 // A message quotes at most 80 characters of the line, and of what the host says about it.
 TEST_F(ScenarioParseTest, MessagesQuoteAShortPartOfALongLine) {
     const std::string longName(1 << 20, 'n');

@@ -1,4 +1,4 @@
-// Input edges, random numbers, the log and the analytics record.
+// Input edges, random numbers, the log, the analytics record and the recording backends.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "engine/core/Engine.h"
 #include "engine/services/Paths.h"
+#include "engine/services/RecentRecords.h"
 
 namespace sp {
 namespace {
@@ -110,6 +111,41 @@ TEST(AnalyticsTest, RecordsInMemoryAndAppendsJsonLines) {
     EXPECT_NE(first.find("\"status\":\"start\""), std::string::npos) << first;
     EXPECT_NE(second.find("\"name\":\"Fail The Game\""), std::string::npos) << second;
     std::filesystem::remove_all(dir);
+}
+
+// The recording backends of headless runs keep what is still to be collected, and no more than a
+// bound of it: the oldest drop off, and a Take hands the records over and forgets them.
+TEST(RecentRecordsTest, KeepsTheNewestUpToTheBoundAndForgetsWhatWasTaken) {
+    RecentRecords<int> records;
+    const int extra = 10;
+    for (int i = 0; i < static_cast<int>(RecentRecords<int>::kCapacity) + extra; ++i) records.Add(i);
+    EXPECT_EQ(records.size(), RecentRecords<int>::kCapacity);
+    EXPECT_EQ(records.dropped(), static_cast<unsigned long long>(extra));
+    EXPECT_EQ(records[0], extra) << "the oldest went first";
+    std::vector<int> taken = records.Take();
+    ASSERT_EQ(taken.size(), RecentRecords<int>::kCapacity);
+    EXPECT_EQ(taken.front(), extra);
+    EXPECT_EQ(taken.back(), static_cast<int>(RecentRecords<int>::kCapacity) + extra - 1);
+    EXPECT_TRUE(records.empty());
+    records.Add(7);
+    EXPECT_EQ(records.Take(), std::vector<int>{7}) << "only what came after the last take";
+}
+
+TEST(RecentRecordsTest, EveryRecordingBackendIsBounded) {
+    RecordingAudio audio;
+    RecordingHaptics haptics;
+    Analytics analytics;
+    const size_t many = RecentRecords<int>::kCapacity * 3;
+    for (size_t i = 0; i < many; ++i) {
+        audio.PlayOneShot("stack");
+        haptics.Pulse(HapticPulse::Light);
+        analytics.Progression(ProgressionStatus::Start, "Start The Game");
+    }
+    EXPECT_EQ(audio.played.size(), RecentRecords<int>::kCapacity);
+    EXPECT_EQ(haptics.pulses.size(), RecentRecords<int>::kCapacity);
+    EXPECT_EQ(analytics.events().size(), RecentRecords<int>::kCapacity);
+    EXPECT_EQ(analytics.TakeEvents().size(), RecentRecords<int>::kCapacity);
+    EXPECT_TRUE(analytics.events().empty());
 }
 
 TEST(PathsTest, DataDirectoryFollowsTheOverrideThenXdgThenHomeUnderTheAppName) {
