@@ -1,4 +1,4 @@
-// Runs the scene data fuzz target without libFuzzer: every seed of the corpus,
+// Runs a fuzz target without libFuzzer: every seed of its corpus folder,
 // then a fixed series of mutations of them (bit flips, cuts, copies, inserted
 // tokens, splices), so each test run covers the same inputs under the sanitizers.
 // Usage: scene_data_fuzz_driver <corpus folder> [mutations]
@@ -231,7 +231,7 @@ int main(int argc, char** argv) {
     // Seeds in name order, so every run sees the same sequence.
     std::vector<std::filesystem::path> paths;
     for (const auto& entry : std::filesystem::directory_iterator(argv[1]))
-        if (entry.is_regular_file() && entry.path().extension() == ".json") paths.push_back(entry.path());
+        if (entry.is_regular_file()) paths.push_back(entry.path());
     std::sort(paths.begin(), paths.end());
     std::vector<std::string> seeds;
     for (const auto& path : paths) {
@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         seeds.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     if (seeds.empty()) {
-        std::fprintf(stderr, "no .json seeds in %s\n", argv[1]);
+        std::fprintf(stderr, "no seeds in %s\n", argv[1]);
         return 2;
     }
 
@@ -257,6 +257,6 @@ int main(int argc, char** argv) {
         }
         Run(input);
     }
-    std::printf("scene data fuzz: %zu seeds and %ld mutations ran clean\n", seeds.size(), mutations);
+    std::printf("%s: %zu seeds and %ld mutations ran clean\n", argv[0], seeds.size(), mutations);
     return 0;
 }
