@@ -349,6 +349,15 @@ bool FrontEnd::DrawAndPoll(Engine& engine) {
     return true;
 }
 
+bool FrontEnd::PresentEmpty() {
+    if (!attached_ || !PollEvents(*attached_)) return false;
+    glViewport(0, 0, impl_->drawable.x, impl_->drawable.y);
+    glClearColor(0.55f, 0.75f, 0.95f, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    SDL_GL_SwapWindow(impl_->window);
+    return true;
+}
+
 int FrontEnd::RunInteractive(Engine& engine, const std::function<void()>& reloadScene) {
     Impl& s = *impl_;
     Uint64 last = SDL_GetPerformanceCounter();

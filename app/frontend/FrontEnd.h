@@ -42,6 +42,11 @@ public:
     int RunInteractive(Engine& engine, const std::function<void()>& reloadScene = {});
     // One poll, draw and present (for ScenarioRunner::afterFrame); false once the window was closed.
     bool DrawAndPoll(Engine& engine);
+    // Polls, clears and presents without drawing: the window's own cost, for the frame benchmark.
+    bool PresentEmpty();
+    // The renderers, for the frame benchmark's figures.
+    SceneRenderer& scene() { return *scene_; }
+    UiRenderer& ui() { return *ui_; }
     // Writes the last drawn frame as a PNG.
     bool WriteScreenshot(const std::string& pngPath, std::string& error);
     // p50, p99 and worst of the frame times collected so far.

@@ -1,6 +1,7 @@
 #include "app/frontend/SceneRenderer.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -61,6 +62,25 @@ bool IsGroundPattern(PatternId p) {
     return p == PatternId::Grass || p == PatternId::Court || p == PatternId::Sand || p == PatternId::Turf ||
            p == PatternId::Dirt;
 }
+
+// With timing on: finishes the GL work so far and adds the time since the last lap to `into`.
+class PassTimer {
+public:
+    explicit PassTimer(bool on) : on_(on) {
+        if (on_) last_ = std::chrono::steady_clock::now();
+    }
+    void Lap(double& into) {
+        if (!on_) return;
+        glFinish();
+        auto now = std::chrono::steady_clock::now();
+        into += std::chrono::duration<double, std::milli>(now - last_).count();
+        last_ = now;
+    }
+
+private:
+    bool on_;
+    std::chrono::steady_clock::time_point last_;
+};
 
 void SetMatrix(GLint location, const glm::mat4& m) {
     glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
@@ -150,6 +170,7 @@ bool SceneRenderer::Init(std::string& error) {
 
 void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     stats_ = {};
+    PassTimer timer(timePasses);
     Camera* camera = Camera::Main(engine);
     glViewport(0, 0, viewport.x, viewport.y);
     glDepthMask(GL_TRUE);
@@ -187,12 +208,15 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
 
     CollectMeshes(engine, viewProj, lightViewProj);
     UploadInstances();
+    timer.Lap(stats_.collectMs);
     DrawShadowMap(lightViewProj);
+    timer.Lap(stats_.shadowMs);
 
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, viewport.x, viewport.y);
     glm::vec3 cameraPosition = camera->transform().Position();
     DrawMeshes(viewProj, lightViewProj, cameraPosition, false);
+    timer.Lap(stats_.opaqueMs);
     skyProgram_.Use();
     SetVec3(skyProgram_.Uniform("uTop"), top);
     SetVec3(skyProgram_.Uniform("uBottom"), bottom);
@@ -203,12 +227,16 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     glBindVertexArray(emptyVao_);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     ++stats_.drawCalls;
+    stats_.sky = true;
+    timer.Lap(stats_.skyMs);
 
     glDepthMask(GL_TRUE);
     DrawMeshes(viewProj, lightViewProj, cameraPosition, true);
+    timer.Lap(stats_.transparentMs);
     DrawRibbonsAndParticles(engine, viewProj, cameraPosition, camera->transform().Right(),
                             camera->transform().Up());
     glBindVertexArray(0);
+    timer.Lap(stats_.effectsMs);
 }
 
 void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj) {
@@ -305,6 +333,8 @@ void SceneRenderer::DrawShadowMap(const glm::mat4& lightViewProj) {
         glDrawElementsInstanced(GL_TRIANGLES, key.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(bucket.casters.size()));
         ++stats_.drawCalls;
+        stats_.casters += static_cast<int>(bucket.casters.size());
+        stats_.shadowTriangles += key.mesh->indexCount / 3 * static_cast<int>(bucket.casters.size());
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
@@ -362,6 +392,7 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::mat4& light
                                 static_cast<GLsizei>(bucket->visible.size()));
         ++stats_.drawCalls;
         stats_.instances += static_cast<int>(bucket->visible.size());
+        stats_.triangles += key->mesh->indexCount / 3 * static_cast<int>(bucket->visible.size());
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);

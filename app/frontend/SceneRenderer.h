@@ -41,9 +41,18 @@ public:
         int drawCalls = 0;
         int instances = 0;
         int culled = 0;
+        int casters = 0;          // instances drawn into the shadow map
+        int triangles = 0;        // in the camera's passes
+        int shadowTriangles = 0;  // in the shadow pass
+        bool sky = false;         // whether the sky was drawn
+        // Milliseconds per phase, measured only with timePasses.
+        double collectMs = 0, shadowMs = 0, opaqueMs = 0, skyMs = 0, transparentMs = 0, effectsMs = 0;
     };
     const Stats& stats() const { return stats_; }
 
+    // Finishes the GL work after each phase and times it into stats(): for the frame benchmark only,
+    // since it stalls the pipeline.
+    bool timePasses = false;
     int shadowMapSize = 1024;  // texels per side, power of two
     float shadowRadius = 32;   // world units around the camera target the shadow map covers, > 0
     glm::vec3 sunDirection{-0.45f, 0.8f, -0.35f};  // toward the sun, normalised at draw time
