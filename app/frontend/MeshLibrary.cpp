@@ -16,6 +16,7 @@ MeshLibrary::~MeshLibrary() {
     for (auto& [name, mesh] : meshes_)
         if (mesh && mesh.get() != missing_.get()) release(*mesh);
     if (missing_) release(*missing_);
+    for (auto& mesh : coarse_) release(*mesh);
 }
 
 std::unique_ptr<GpuMesh> MeshLibrary::Upload(const MeshBuilder& b, PatternId pattern) {
@@ -58,7 +59,13 @@ const GpuMesh* MeshLibrary::Find(std::string_view name) {
     PatternId pattern = PatternId::None;
     if (BuildNamedMesh(name, builder, pattern)) {
         auto [it, inserted] = meshes_.emplace(std::string(name), Upload(builder, pattern));
-        return it->second.get();
+        GpuMesh& mesh = *it->second;
+        MeshBuilder coarse;
+        if (BuildCoarseMesh(name, coarse)) {
+            coarse_.push_back(Upload(coarse, pattern));
+            mesh.coarse = coarse_.back().get();
+        }
+        return &mesh;
     }
     if (!missing_) {
         MeshBuilder cube;

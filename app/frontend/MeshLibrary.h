@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -20,6 +21,7 @@ struct GpuMesh {
     GLsizei indexCount = 0;
     float boundingRadius = 1;  // local units around the origin
     PatternId defaultPattern = PatternId::None;
+    const GpuMesh* coarse = nullptr;  // what the shadow map draws instead, when set
 };
 
 // Vertex attribute slots shared with the mesh shaders.
@@ -53,6 +55,7 @@ private:
     Log* log_ = nullptr;
     std::unordered_map<std::string, std::unique_ptr<GpuMesh>, NameHash, std::equal_to<>> meshes_;
     std::unique_ptr<GpuMesh> missing_;
+    std::vector<std::unique_ptr<GpuMesh>> coarse_;  // owned here, pointed to by the full meshes
 };
 
 }  // namespace sp

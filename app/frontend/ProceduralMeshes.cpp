@@ -328,4 +328,24 @@ bool BuildNamedMesh(std::string_view name, MeshBuilder& b, PatternId& pattern) {
     return true;
 }
 
+bool BuildCoarseMesh(std::string_view name, MeshBuilder& b) {
+    b.SetTransform(glm::mat4(1));
+    b.SetColour(kWhite);
+    if (name == "sphere" || name == "basketball" || name == "football" || name == "baseball" ||
+        name == "golfball") {
+        MeshBuilder full;
+        PatternId pattern;
+        BuildNamedMesh(name, full, pattern);
+        b.AddSphere({0, 0, 0}, full.BoundingRadius(), 10, 7);
+        return true;
+    }
+    if (name == "capsule") {
+        b.markCapsuleEnds = true;
+        b.AddCapsule({0, 0, 0}, 0.5f, 1.0f, 8, 2);
+        b.markCapsuleEnds = false;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace sp

@@ -47,4 +47,8 @@ PatternId PatternFromName(std::string_view name);
 // `defaultPattern` is what the mesh looks like under a material without a pattern.
 bool BuildNamedMesh(std::string_view name, MeshBuilder& out, PatternId& defaultPattern);
 
+// A coarser version of the named mesh with the same outline up to a few millimetres, for the shadow
+// map, where a silhouette of a few texels cannot show the difference; false when it has none.
+bool BuildCoarseMesh(std::string_view name, MeshBuilder& out);
+
 }  // namespace sp

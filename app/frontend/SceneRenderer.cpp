@@ -206,7 +206,7 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     fogColour_ = bottom;
     fogRange_ = {std::min(45.0f, camera->farClip * 0.3f), std::min(140.0f, camera->farClip)};
 
-    CollectMeshes(engine, viewProj, lightViewProj);
+    CollectMeshes(engine, viewProj, lightViewProj, sun);
     UploadInstances();
     timer.Lap(stats_.collectMs);
     DrawShadowMap(lightViewProj);
@@ -217,17 +217,20 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     glm::vec3 cameraPosition = camera->transform().Position();
     DrawMeshes(viewProj, lightViewProj, cameraPosition, false);
     timer.Lap(stats_.opaqueMs);
-    skyProgram_.Use();
-    SetVec3(skyProgram_.Uniform("uTop"), top);
-    SetVec3(skyProgram_.Uniform("uBottom"), bottom);
-    // After the opaque meshes, at the far plane: only the pixels nothing covers are shaded.
-    glEnable(GL_DEPTH_TEST);
-    glDepthMask(GL_FALSE);
-    glDisable(GL_BLEND);
-    glBindVertexArray(emptyVao_);
-    glDrawArrays(GL_TRIANGLES, 0, 3);
-    ++stats_.drawCalls;
-    stats_.sky = true;
+    // After the opaque meshes, at the far plane: only the pixels nothing covers are shaded. Looking
+    // down on the park the ground covers them all, and the pass would only test depth everywhere.
+    if (!GroundCoversScreen(viewProj)) {
+        skyProgram_.Use();
+        SetVec3(skyProgram_.Uniform("uTop"), top);
+        SetVec3(skyProgram_.Uniform("uBottom"), bottom);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_BLEND);
+        glBindVertexArray(emptyVao_);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        ++stats_.drawCalls;
+        stats_.sky = true;
+    }
     timer.Lap(stats_.skyMs);
 
     glDepthMask(GL_TRUE);
@@ -239,12 +242,42 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     timer.Lap(stats_.effectsMs);
 }
 
-void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj) {
+bool SceneRenderer::GroundCoversScreen(const glm::mat4& viewProj) const {
+    // The screen's footprint on a floor is the convex quad under its corners: it is covered when all
+    // four corner rays reach one floor's top face before the far plane.
+    glm::mat4 inverse = glm::inverse(viewProj);
+    auto unproject = [&](float x, float y, float z) {
+        glm::vec4 p = inverse * glm::vec4(x, y, z, 1);
+        return glm::vec3(p) / p.w;
+    };
+    for (const Floor& floor : seenFloors_) {
+        bool covered = true;
+        for (int corner = 0; corner < 4 && covered; ++corner) {
+            float x = corner & 1 ? 1.0f : -1.0f, y = corner & 2 ? 1.0f : -1.0f;
+            glm::vec3 near = glm::vec3(floor.toLocal * glm::vec4(unproject(x, y, -1), 1));
+            glm::vec3 far = glm::vec3(floor.toLocal * glm::vec4(unproject(x, y, 1), 1));
+            // Down through the top face, seen from above (a plane's underside is culled).
+            if (!(near.y > floor.top && far.y < floor.top)) {
+                covered = false;
+                break;
+            }
+            float t = (near.y - floor.top) / (near.y - far.y);
+            glm::vec3 hit = near + (far - near) * t;
+            covered = std::abs(hit.x) <= 0.5f && std::abs(hit.z) <= 0.5f;
+        }
+        if (covered) return true;
+    }
+    return false;
+}
+
+void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj,
+                                  glm::vec3 sun) {
     for (auto& [key, bucket] : buckets_) {
         bucket.visible.clear();
         bucket.casters.clear();
         bucket.largest = 0;
     }
+    seenFloors_.clear();
     const RenderDataSystem* data = engine.GetSystem<RenderDataSystem>();
     if (!data) return;
     Frustum view(viewProj), light(lightViewProj);
@@ -262,13 +295,27 @@ void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, con
         bool seen = view.Sees(centre, radius);
         bool casts = r->castShadows && !IsGroundPattern(pattern) && r->material.colour.w > 0.5f &&
                      light.Sees(centre, radius);
+        if (casts && !seen) {
+            // Its shadow runs from it down-sun to the ground: a sphere around that path must reach the view.
+            float drop = std::max(centre.y + radius, 0.0f) / std::max(sun.y, 0.05f);
+            casts = view.Sees(centre - sun * (drop * 0.5f), radius + drop * 0.5f);
+        }
         if (!seen && !casts) {
             ++stats_.culled;
             continue;
         }
         BucketKey key{mesh, static_cast<int>(pattern), r->material.colour, r->material.emission,
                       r->receiveShadows};
+        // The shadow map draws a coarse stand-in where the mesh has one: a bucket of its own.
+        if (casts && mesh->coarse) {
+            BucketKey shadowKey = key;
+            shadowKey.mesh = mesh->coarse;
+            buckets_[shadowKey].casters.push_back(model);
+            casts = false;
+        }
         Bucket& bucket = buckets_[key];
+        if (seen && IsGroundPattern(pattern) && (r->mesh == "plane" || r->mesh == "cube" || r->mesh == "box"))
+            seenFloors_.push_back({glm::inverse(model), r->mesh == "plane" ? 0.0f : 0.5f});
         if (seen) bucket.visible.push_back(model);
         if (seen) bucket.largest = std::max(bucket.largest, radius);
         if (casts) bucket.casters.push_back(model);
@@ -321,7 +368,8 @@ void SceneRenderer::DrawShadowMap(const glm::mat4& lightViewProj) {
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
-    // Both faces: thin props and single-sided planes must still cast.
+    // Both faces: thin props and single-sided planes must still cast. (Only the faces turned from the
+    // sun, for closed meshes, speckled the ground where a ball rests on it.)
     glDisable(GL_CULL_FACE);
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 2.0f);

@@ -78,10 +78,12 @@ private:
     };
 
     // Frame phases.
-    void CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj);
+    void CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj,
+                       glm::vec3 sun);
     void UploadInstances();
     void DrawShadowMap(const glm::mat4& lightViewProj);
-    void DrawSky(const Camera& camera);
+    // True when the ground seen this frame covers the whole screen, so no sky can show.
+    bool GroundCoversScreen(const glm::mat4& viewProj) const;
     void DrawMeshes(const glm::mat4& viewProj, const glm::mat4& lightViewProj, glm::vec3 cameraPosition,
                     bool transparent);
     void DrawRibbonsAndParticles(Engine& engine, const glm::mat4& viewProj, glm::vec3 cameraPosition,
@@ -109,6 +111,11 @@ private:
     std::vector<glm::mat4> instanceData_;
     std::vector<std::pair<const BucketKey*, Bucket*>> drawOrder_;  // small things first, the ground last
     std::vector<UnlitVertex> unlitVertices_;
+    struct Floor {
+        glm::mat4 toLocal;  // world -> the unit plane's or box's own space
+        float top;          // local height of its top face
+    };
+    std::vector<Floor> seenFloors_;
     std::vector<std::pair<float, size_t>> particleOrder_;
     glm::vec3 fogColour_{0.8f, 0.9f, 1.0f};
     glm::vec2 fogRange_{45, 140};
