@@ -26,6 +26,7 @@ bool Readable(const char* path) {
 
 TextCache::~TextCache() {
     for (auto& [key, entry] : entries_) Free(entry);
+    if (!retired_.empty()) glDeleteTextures(static_cast<GLsizei>(retired_.size()), retired_.data());
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
     if (TTF_WasInit()) TTF_Quit();
 }
@@ -115,7 +116,11 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     SDL_FreeSurface(rgba);
 
-    if (it != entries_.end()) Free(it->second);
+    // The colliding entry's texture may still be queued for this frame's draws: it goes at the frame's end.
+    if (it != entries_.end()) {
+        retired_.push_back(it->second.texture.texture);
+        it->second.texture = {};
+    }
     Entry& e = entries_[key];
     e.text = std::move(owned);
     e.pixelSize = pixelSize;
@@ -127,6 +132,10 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
 
 void TextCache::EndFrame() {
     ++frame_;
+    if (!retired_.empty()) {
+        glDeleteTextures(static_cast<GLsizei>(retired_.size()), retired_.data());
+        retired_.clear();
+    }
     if (frame_ % 60 != 0 && static_cast<int>(entries_.size()) <= maxEntries) return;
     // Stale entries go first; over the cap, the least recently used follow.
     for (auto it = entries_.begin(); it != entries_.end();) {

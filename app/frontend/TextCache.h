@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include <epoxy/gl.h>
 
@@ -54,6 +55,7 @@ private:
     void Free(Entry& entry);
 
     std::unordered_map<uint64_t, Entry> entries_;
+    std::vector<GLuint> retired_;               // textures replaced this frame, deleted at its end
     std::unordered_map<int, TTF_Font*> fonts_;  // (size << 1 | bold)
     std::string regularPath_, boldPath_;
     uint64_t frame_ = 0;

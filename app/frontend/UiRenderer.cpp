@@ -149,19 +149,32 @@ void UiRenderer::Textured(glm::vec2 min, glm::vec2 size, GLuint texture, glm::ve
 }
 
 void UiRenderer::Flush() {
-    if (vertices_.empty()) return;
-    glBindBuffer(GL_ARRAY_BUFFER, buffer_);
-    if (vertices_.size() > capacity_) {
-        capacity_ = std::max<size_t>(vertices_.size() * 3 / 2, 4096);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
+    size_t first = batches_.empty() ? 0 : static_cast<size_t>(batches_.back().first + batches_.back().count);
+    if (vertices_.size() > first)
+        batches_.push_back({boundTexture_ ? boundTexture_ : white_, static_cast<GLint>(first),
+                            static_cast<GLsizei>(vertices_.size() - first)});
+}
+
+void UiRenderer::Submit() {
+    Flush();
+    if (!vertices_.empty()) {
+        // One upload for the frame: rewriting a buffer that queued draws still read stalls the pipeline.
+        glBindBuffer(GL_ARRAY_BUFFER, buffer_);
+        if (vertices_.size() > capacity_) {
+            capacity_ = std::max<size_t>(vertices_.size() * 3 / 2, 4096);
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(capacity_ * sizeof(Vertex)), nullptr,
+                         GL_DYNAMIC_DRAW);
+        }
+        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
+                        vertices_.data());
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vertices_.size() * sizeof(Vertex)),
-                    vertices_.data());
-    glBindTexture(GL_TEXTURE_2D, boundTexture_ ? boundTexture_ : white_);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertices_.size()));
-    ++drawCalls_;
+    for (const Batch& batch : batches_) {
+        glBindTexture(GL_TEXTURE_2D, batch.texture);
+        glDrawArrays(GL_TRIANGLES, batch.first, batch.count);
+        ++drawCalls_;
+    }
     vertices_.clear();
+    batches_.clear();
 }
 
 void UiRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
@@ -182,7 +195,7 @@ void UiRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
 
     DrawWorldOverlays(engine, screen_);
     DrawCanvases(engine, screen_);
-    Flush();
+    Submit();
 
     glBindVertexArray(0);
     glDisable(GL_BLEND);

@@ -51,7 +51,10 @@ private:
     void Shape(glm::vec2 centre, glm::vec2 size, float radius, glm::vec4 colour, Mode mode = kFill,
                float softnessOrWidth = 0, float radialFill = 1);
     void Textured(glm::vec2 min, glm::vec2 size, GLuint texture, glm::vec4 colour);
+    // Closes the run of vertices drawn with the bound texture.
     void Flush();
+    // Uploads the frame's vertices once and draws every run.
+    void Submit();
 
     void DrawWorldOverlays(Engine& engine, glm::vec2 screen);
     void DrawCanvases(Engine& engine, glm::vec2 screen);
@@ -68,6 +71,12 @@ private:
     size_t capacity_ = 0;  // vertices
     std::vector<Vertex> vertices_;
     GLuint boundTexture_ = 0;
+    struct Batch {
+        GLuint texture;
+        GLint first;  // vertex
+        GLsizei count;
+    };
+    std::vector<Batch> batches_;
     glm::vec2 screen_{1, 1};
     TextCache text_;
     int drawCalls_ = 0;
