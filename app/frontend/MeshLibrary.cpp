@@ -60,10 +60,14 @@ const GpuMesh* MeshLibrary::Find(std::string_view name) {
     if (BuildNamedMesh(name, builder, pattern)) {
         auto [it, inserted] = meshes_.emplace(std::string(name), Upload(builder, pattern));
         GpuMesh& mesh = *it->second;
-        MeshBuilder coarse;
-        if (BuildCoarseMesh(name, coarse)) {
-            coarse_.push_back(Upload(coarse, pattern));
+        MeshBuilder shadow, small;
+        if (BuildCoarseMesh(name, Detail::Shadow, shadow)) {
+            coarse_.push_back(Upload(shadow, pattern));
             mesh.coarse = coarse_.back().get();
+        }
+        if (BuildCoarseMesh(name, Detail::Small, small)) {
+            coarse_.push_back(Upload(small, pattern));
+            mesh.small = coarse_.back().get();
         }
         return &mesh;
     }

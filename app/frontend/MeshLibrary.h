@@ -22,6 +22,7 @@ struct GpuMesh {
     float boundingRadius = 1;  // local units around the origin
     PatternId defaultPattern = PatternId::None;
     const GpuMesh* coarse = nullptr;  // what the shadow map draws instead, when set
+    const GpuMesh* small = nullptr;   // what the camera draws instead when it covers few pixels, when set
 };
 
 // Vertex attribute slots shared with the mesh shaders.

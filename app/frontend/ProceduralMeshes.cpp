@@ -328,20 +328,21 @@ bool BuildNamedMesh(std::string_view name, MeshBuilder& b, PatternId& pattern) {
     return true;
 }
 
-bool BuildCoarseMesh(std::string_view name, MeshBuilder& b) {
+bool BuildCoarseMesh(std::string_view name, Detail detail, MeshBuilder& b) {
     b.SetTransform(glm::mat4(1));
     b.SetColour(kWhite);
+    bool shadow = detail == Detail::Shadow;
     if (name == "sphere" || name == "basketball" || name == "football" || name == "baseball" ||
         name == "golfball") {
         MeshBuilder full;
         PatternId pattern;
         BuildNamedMesh(name, full, pattern);
-        b.AddSphere({0, 0, 0}, full.BoundingRadius(), 10, 7);
+        b.AddSphere({0, 0, 0}, full.BoundingRadius(), shadow ? 10 : 14, shadow ? 7 : 10);
         return true;
     }
     if (name == "capsule") {
         b.markCapsuleEnds = true;
-        b.AddCapsule({0, 0, 0}, 0.5f, 1.0f, 8, 2);
+        b.AddCapsule({0, 0, 0}, 0.5f, 1.0f, shadow ? 8 : 10, shadow ? 2 : 3);
         b.markCapsuleEnds = false;
         return true;
     }

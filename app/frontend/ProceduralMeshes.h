@@ -47,8 +47,10 @@ PatternId PatternFromName(std::string_view name);
 // `defaultPattern` is what the mesh looks like under a material without a pattern.
 bool BuildNamedMesh(std::string_view name, MeshBuilder& out, PatternId& defaultPattern);
 
-// A coarser version of the named mesh with the same outline up to a few millimetres, for the shadow
-// map, where a silhouette of a few texels cannot show the difference; false when it has none.
-bool BuildCoarseMesh(std::string_view name, MeshBuilder& out);
+// Coarser versions of the named mesh with the same outline to within a pixel where they are drawn:
+// `Detail::Shadow` for the shadow map, where a silhouette spans a few texels; `Detail::Small` for the
+// camera, when the mesh covers only a few dozen pixels. False when the mesh has none.
+enum class Detail { Shadow, Small };
+bool BuildCoarseMesh(std::string_view name, Detail detail, MeshBuilder& out);
 
 }  // namespace sp

@@ -23,6 +23,7 @@ namespace sp {
 
 namespace {
 
+constexpr float kSmallPixels = 24;       // on-screen radius under which a mesh's small version is drawn
 constexpr int kStaleBucketFrames = 600;  // a material unseen this long gives its bucket back
 
 struct Frustum {
@@ -206,7 +207,10 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     fogColour_ = bottom;
     fogRange_ = {std::min(45.0f, camera->farClip * 0.3f), std::min(140.0f, camera->farClip)};
 
-    CollectMeshes(engine, viewProj, lightViewProj, sun);
+    // Pixels a unit covers one unit in front of the camera.
+    float pixelsAtUnitDepth = camera->ProjectionMatrix(aspect)[1][1] * static_cast<float>(viewport.y) * 0.5f;
+    CollectMeshes(engine, viewProj, lightViewProj, sun, camera->transform().Position(),
+                  camera->transform().Forward(), pixelsAtUnitDepth);
     UploadInstances();
     timer.Lap(stats_.collectMs);
     DrawShadowMap(lightViewProj);
@@ -271,7 +275,8 @@ bool SceneRenderer::GroundCoversScreen(const glm::mat4& viewProj) const {
 }
 
 void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj,
-                                  glm::vec3 sun) {
+                                  glm::vec3 sun, glm::vec3 cameraPosition, glm::vec3 cameraForward,
+                                  float pixelsAtUnitDepth) {
     for (auto& [key, bucket] : buckets_) {
         bucket.visible.clear();
         bucket.casters.clear();
@@ -306,6 +311,17 @@ void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, con
         }
         BucketKey key{mesh, static_cast<int>(pattern), r->material.colour, r->material.emission,
                       r->receiveShadows};
+        // Small on screen, a coarser mesh shows the same: a bucket of its own.
+        if (seen && mesh->small &&
+            radius * pixelsAtUnitDepth <
+                kSmallPixels * std::max(glm::dot(centre - cameraPosition, cameraForward), 0.01f)) {
+            BucketKey smallKey = key;
+            smallKey.mesh = mesh->small;
+            Bucket& small = buckets_[smallKey];
+            small.visible.push_back(model);
+            small.largest = std::max(small.largest, radius);
+            seen = false;
+        }
         // The shadow map draws a coarse stand-in where the mesh has one: a bucket of its own.
         if (casts && mesh->coarse) {
             BucketKey shadowKey = key;
@@ -313,6 +329,7 @@ void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, con
             buckets_[shadowKey].casters.push_back(model);
             casts = false;
         }
+        if (!seen && !casts) continue;
         Bucket& bucket = buckets_[key];
         if (seen && IsGroundPattern(pattern) && (r->mesh == "plane" || r->mesh == "cube" || r->mesh == "box"))
             seenFloors_.push_back({glm::inverse(model), r->mesh == "plane" ? 0.0f : 0.5f});

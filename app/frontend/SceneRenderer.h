@@ -79,7 +79,8 @@ private:
 
     // Frame phases.
     void CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj,
-                       glm::vec3 sun);
+                       glm::vec3 sun, glm::vec3 cameraPosition, glm::vec3 cameraForward,
+                       float pixelsAtUnitDepth);
     void UploadInstances();
     void DrawShadowMap(const glm::mat4& lightViewProj);
     // True when the ground seen this frame covers the whole screen, so no sky can show.
