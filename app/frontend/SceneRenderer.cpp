@@ -246,31 +246,27 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     timer.Lap(stats_.effectsMs);
 }
 
-bool SceneRenderer::GroundCoversScreen(const glm::mat4& viewProj) const {
-    // The screen's footprint on a floor is the convex quad under its corners: it is covered when all
-    // four corner rays reach one floor's top face before the far plane.
-    glm::mat4 inverse = glm::inverse(viewProj);
+bool SceneRenderer::FloorCoversScreen(const glm::mat4& inverseViewProj, const glm::mat4& worldToFloor,
+                                      float top) {
     auto unproject = [&](float x, float y, float z) {
-        glm::vec4 p = inverse * glm::vec4(x, y, z, 1);
-        return glm::vec3(p) / p.w;
+        glm::vec4 p = inverseViewProj * glm::vec4(x, y, z, 1);
+        return glm::vec3(worldToFloor * glm::vec4(glm::vec3(p) / p.w, 1));
     };
-    for (const Floor& floor : seenFloors_) {
-        bool covered = true;
-        for (int corner = 0; corner < 4 && covered; ++corner) {
-            float x = corner & 1 ? 1.0f : -1.0f, y = corner & 2 ? 1.0f : -1.0f;
-            glm::vec3 near = glm::vec3(floor.toLocal * glm::vec4(unproject(x, y, -1), 1));
-            glm::vec3 far = glm::vec3(floor.toLocal * glm::vec4(unproject(x, y, 1), 1));
-            // Down through the top face, seen from above (a plane's underside is culled).
-            if (!(near.y > floor.top && far.y < floor.top)) {
-                covered = false;
-                break;
-            }
-            float t = (near.y - floor.top) / (near.y - far.y);
-            glm::vec3 hit = near + (far - near) * t;
-            covered = std::abs(hit.x) <= 0.5f && std::abs(hit.z) <= 0.5f;
-        }
-        if (covered) return true;
+    for (int corner = 0; corner < 4; ++corner) {
+        float x = corner & 1 ? 1.0f : -1.0f, y = corner & 2 ? 1.0f : -1.0f;
+        glm::vec3 near = unproject(x, y, -1), far = unproject(x, y, 1);
+        // Down through the top face, seen from above (a plane's underside is culled).
+        if (!(near.y > top && far.y < top)) return false;
+        glm::vec3 hit = near + (far - near) * ((near.y - top) / (near.y - far.y));
+        if (std::abs(hit.x) > 0.5f || std::abs(hit.z) > 0.5f) return false;
     }
+    return true;
+}
+
+bool SceneRenderer::GroundCoversScreen(const glm::mat4& viewProj) const {
+    glm::mat4 inverse = glm::inverse(viewProj);
+    for (const Floor& floor : seenFloors_)
+        if (FloorCoversScreen(inverse, floor.toLocal, floor.top)) return true;
     return false;
 }
 

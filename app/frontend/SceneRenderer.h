@@ -50,6 +50,12 @@ public:
     };
     const Stats& stats() const { return stats_; }
 
+    // Whether a floor covers the whole screen of a camera, seen from above: every corner ray passes
+    // down through its top face (local y = `top`, |x|, |z| <= 0.5 in `worldToFloor`'s space) before
+    // the far plane. The screen's footprint on the floor is the convex quad under the corners, so
+    // the corners decide.
+    static bool FloorCoversScreen(const glm::mat4& inverseViewProj, const glm::mat4& worldToFloor, float top);
+
     // Finishes the GL work after each phase and times it into stats(): for the frame benchmark only,
     // since it stalls the pipeline.
     bool timePasses = false;
