@@ -95,16 +95,23 @@ std::vector<EconomyBot::Area> EconomyBot::Areas() const {
         SceneObject* buy = at("buy", a.buy);
         a.buyOpen = buy && buy->activeInHierarchy();
         a.hasThrower = at("thrower", a.thrower) && at("batting", a.batting);
-        if (record->_ballThrower)
+        if (record->_ballThrower) {
+            a.slots = static_cast<int>(record->_ballThrower->myBallList.size());
             for (const auto& slot : record->_ballThrower->myBallList)
                 a.loaded += slot && game::BallThrowerDisplay::Filled(*slot);
+        }
         out.push_back(a);
     }
     return out;
 }
 
-// The newest area, or the newest of the sport the player carries.
+// The area the bot plays and buys for: the newest.
 const EconomyBot::Area* EconomyBot::PlayedArea(const std::vector<Area>& areas) const {
+    return areas.empty() ? nullptr : &areas.back();
+}
+
+// Where the carried balls are shot: the newest area of their sport.
+const EconomyBot::Area* EconomyBot::ShootingArea(const std::vector<Area>& areas) const {
     if (areas.empty()) return nullptr;
     game::PlayerDisplay* p = Player();
     if (p && p->carriedSport)
@@ -437,25 +444,42 @@ void EconomyBot::Decide() {
     }
     game::PlayerDisplay* p = Player();
     std::vector<Area> areas = Areas();
-    const Area* here = PlayedArea(areas);
-    if (!p || !here) {
+    const Area* played = PlayedArea(areas);
+    const Area* shooting = ShootingArea(areas);
+    if (!p || !played || !shooting) {
         Wait();
         return;
     }
-    const Area& a = *here;
+    const Area& a = *played;
+    const Area& s = *shooting;
     int carried = 0;
     for (const auto& slot : p->ballPositionList) carried += slot && slot->activeSelf();
 
     // Busy where it stands: shooting, handing in, batting, paying for the area.
-    bool batting = a.hasThrower && p->IsBatting() && a.loaded > 0;
-    bool handingIn = a.hasThrower && p->IsInThrower() && carried > 0;
-    bool paying = a.buyOpen && Inside(a.buy) && p->myMoney > 0;
-    if (p->shot.shooting || (p->shot.inArea && carried > 0) || batting || handingIn || paying) {
+    // Workers load the same machine, so it may never run empty: bat for the balls handed in.
+    bool batting = s.hasThrower && p->IsBatting() && s.loaded > 0 && clock_ < battingUntil_;
+    bool handingIn = s.hasThrower && p->IsInThrower() && carried > 0 && s.loaded < s.slots;
+    SceneObject* buyAt = AreaPlace("buy", *a.record);
+    auto* buy = buyAt && a.buyOpen ? buyAt->GetComponent<PlatformTriggerSystem>() : nullptr;
+    bool paying = buy && buy->playerInside && p->myMoney > 0;
+    // Standing still with nothing changing for long means a wait the game will never end: move on.
+    Progress now{p->myMoney, p->trophyCount, carried, s.loaded};
+    if (now != lastProgress_) {
+        lastProgress_ = now;
+        lastChange_ = clock_;
+    }
+    bool stuck = clock_ - lastChange_ > kStuckSeconds;
+    if (stuck) lastChange_ = clock_;
+    if (!stuck && (p->shot.shooting || (p->shot.inArea && carried > 0) || batting || handingIn || paying)) {
         Wait();
         return;
     }
-    if (a.hasThrower && a.loaded > 0 && carried == 0) {
-        Walk(a.batting, kArriveRadius);
+    // Bat once the balls are in, or once the machine is full (the rest go in after).
+    bool machineFull = s.hasThrower && p->IsInThrower() && carried > 0 && s.loaded >= s.slots;
+    if (s.hasThrower && handedIn_ > 0 && (carried == 0 || machineFull)) {
+        battingUntil_ = clock_ + kPitchSeconds * static_cast<float>(s.loaded) + kPitchSeconds;
+        handedIn_ = 0;
+        Walk(s.batting, kArriveRadius);
         return;
     }
 
@@ -471,7 +495,8 @@ void EconomyBot::Decide() {
         lastSetOff_ = clock_;
         tradeDue_ = true;
         tradedThisTrip_ = false;
-        Walk(a.hasThrower ? a.thrower : a.zone, kArriveRadius);
+        if (s.hasThrower) handedIn_ = carried;
+        Walk(s.hasThrower ? s.thrower : s.zone, kArriveRadius);
         return;
     }
 
@@ -493,11 +518,9 @@ void EconomyBot::Decide() {
         return;
     }
 
-    // Spending, between trips.
-    if (carried == 0) {
-        SceneObject* buyAt = AreaPlace("buy", *a.record);
-        auto* buy = buyAt ? buyAt->GetComponent<PlatformTriggerSystem>() : nullptr;
-        if (a.buyOpen && buy && p->myMoney > 0 && p->myMoney >= buy->myPrice - buy->takedMoney) {
+    // Spending, between trips or on the way to the spawner.
+    {
+        if (buy && p->myMoney > 0 && p->myMoney >= buy->myPrice - buy->takedMoney) {
             EnterStation(a.buy, a.spawner);
             return;
         }

@@ -47,7 +47,11 @@ public:
     static constexpr float kInsideHalf =
         1.8f;  // within this of a station's centre, along X and Z, is inside it
     static constexpr float kDetourRadius = 2.4f;  // stations not wanted are passed at least this far off
-    // Trophies at which the bot goes to the shop even in the middle of a trip.
+    // Baseball: seconds of batting the bot allows each ball it handed in.
+    static constexpr float kPitchSeconds = 3.0f;
+    // Seconds without a change of wallet, trophies, stack or machine after which a wait is given up.
+    static constexpr double kStuckSeconds = 20;
+    // Trophies (the workers bring them too) at which the bot goes to the shop even in the middle of a trip.
     static constexpr int kTradeAtTrophies = 10;
 
     EconomyBot(Engine& engine, uint32_t seed, float dt);
@@ -70,6 +74,7 @@ private:
         glm::vec2 spawner{}, zone{}, shop{}, upgrade{}, buy{}, thrower{}, batting{};
         bool hasThrower = false, buyOpen = false;
         int loaded = 0;  // balls waiting in the pitching machine
+        int slots = 0;   // balls it holds at most
     };
 
     // Deciding.
@@ -92,6 +97,7 @@ private:
     // Reading the game.
     std::vector<Area> Areas() const;
     const Area* PlayedArea(const std::vector<Area>& areas) const;
+    const Area* ShootingArea(const std::vector<Area>& areas) const;
     game::PlayerDisplay* Player() const;
     glm::vec2 PlayerAt() const;
     UiButton* LiveButton(std::string_view binding) const;
@@ -129,7 +135,16 @@ private:
 
     // Trips, for the income estimate: from one set-off to shoot to the next.
     bool tradeDue_ = false;
-    bool tradedThisTrip_ = false;  // one extra trade a trip for trophies the workers bring
+    bool tradedThisTrip_ = false;  // one extra trade a trip for the trophies workers bring
+    struct Progress {
+        int money = 0, trophies = 0, carried = 0, loaded = 0;
+        bool operator==(const Progress&) const = default;
+    };
+    Progress lastProgress_;
+    double lastChange_ = 0;
+    int handedIn_ = 0;         // balls on their way into the pitching machine
+    double battingUntil_ = 0;  // the bot stops waiting for pitches then  // one extra trade a trip for
+                               // trophies the workers bring
     double lastSetOff_ = -1;
     float tripSeconds_ = 14;  // running estimate
 };
