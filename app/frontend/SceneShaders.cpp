@@ -33,8 +33,8 @@ namespace sp::shaders {
 
 // Interpolated inputs are a large share of a pixel's cost on software rasterisers, so a pattern
 // program carries only the local position and normal its pattern reads.
-#define SP_MESH_VARYINGS                                                                   \
-    "#define SP_LOCAL ((PATTERN >= 1 && PATTERN <= 5) || PATTERN == 7 || PATTERN >= 11)\n" \
+#define SP_MESH_VARYINGS                                                                  \
+    "#define SP_LOCAL ((PATTERN >= 1 && PATTERN <= 5) || PATTERN == 7 || PATTERN >= 9)\n" \
     "#define SP_LOCAL_NORMAL (PATTERN >= 11)\n"
 
 const char* const kMeshVertex = SP_MODEL_PREAMBLE SP_MESH_VARYINGS R"(
@@ -178,7 +178,14 @@ vec3 Pattern(vec3 base) {
         float stripe = step(0.5, fract(vWorld.z / (2.0 * width)));
         if (uPattern == 9) stripe = abs(stripe - step(0.5, fract(vWorld.x / (2.0 * width))));
         float n = Hash(floor(vWorld * 4.0));
-        return base * (0.92 + 0.08 * stripe) * (0.97 + 0.05 * n);
+        vec3 grass = base * (0.92 + 0.08 * stripe) * (0.97 + 0.05 * n);
+        if (uPattern == 6 || vLocal.y < 0.45) return grass;
+        // A pitch: touchlines, the halfway line, the centre circle and the box before the goal.
+        vec2 p = vLocal.xz;
+        float lines = max(Stripe(max(abs(p.x), abs(p.y)) - 0.47, 0.006), Stripe(p.y, 0.004));
+        lines = max(lines, Stripe(length(p * vec2(1.0, 1.36)) - 0.13, 0.005));
+        float box = max(Stripe(abs(p.x) - 0.2, 0.005) * step(0.22, p.y), Stripe(p.y - 0.22, 0.004) * step(abs(p.x), 0.2));
+        return mix(grass, vec3(0.96), max(lines, box));
     }
     if (uPattern == 7) {  // court: hardwood planks and painted lines
         float plank = floor(vWorld.x * 3.0);
@@ -194,7 +201,16 @@ vec3 Pattern(vec3 base) {
         float fine = Hash(floor(vWorld * 28.0));
         float coarse = Hash(floor(vWorld * 1.5));
         vec3 tint = SurfaceTint(base, uPattern == 8 ? vec3(0.93, 0.84, 0.62) : vec3(0.66, 0.47, 0.32));
-        return tint * (0.94 + 0.05 * fine + 0.04 * coarse);
+        tint *= 0.94 + 0.05 * fine + 0.04 * coarse;
+        if (uPattern == 8 || vLocal.y < 0.45) return tint;
+        // A diamond: chalked base lines on a grass infield, a base at each corner.
+        vec2 q = vLocal.xz - vec2(0.0, 0.16);
+        float d = abs(q.x) * 1.36 + abs(q.y);
+        vec3 field = mix(tint, vec3(0.42, 0.68, 0.36), step(d, 0.15) * 0.85);
+        float chalk = Stripe(d - 0.17, 0.006);
+        vec2 c = abs(q * vec2(1.36, 1.0));
+        float bases = step(max(abs(c.x - 0.17), c.y), 0.012) + step(max(c.x, abs(c.y - 0.17)), 0.012);
+        return mix(field, vec3(0.97), max(chalk, min(bases, 1.0)));
     }
     if (uPattern >= 11 && uPattern <= 15) {  // station pads: an icon on the top face
         if (vLocalNormal.y > 0.5 && vLocal.y > 0.07)
@@ -207,8 +223,11 @@ vec3 Pattern(vec3 base) {
 float Shadow() {
     vec3 p = vLight;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // One hardware-filtered tap: a 2x2 PCF whose bilinear weights already soften the edge.
-    return texture(uShadowMap, p);
+    // Four hardware-filtered taps a texel and a half apart: each a bilinear 2x2 PCF, together a
+    // soft edge without stair steps.
+    float o = 0.75 * uShadowTexel;
+    return 0.25 * (texture(uShadowMap, p + vec3(-o, -o, 0.0)) + texture(uShadowMap, p + vec3(o, -o, 0.0)) +
+                   texture(uShadowMap, p + vec3(-o, o, 0.0)) + texture(uShadowMap, p + vec3(o, o, 0.0)));
 }
 
 void main() {
