@@ -17,7 +17,7 @@
 
 #include "engine/anim/AnimatorController.h"
 #include "engine/anim/ControllerLibrary.h"
-#include "game/platforms/SportKind.h"
+#include "game/sports/SportKind.h"
 
 namespace sp::game {
 

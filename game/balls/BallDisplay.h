@@ -4,7 +4,7 @@
 
 #include "engine/core/Script.h"
 #include "game/balls/Carrier.h"
-#include "game/platforms/SportKind.h"
+#include "game/sports/SportKind.h"
 
 namespace sp {
 class MeshRenderer;

@@ -7,7 +7,7 @@
 
 #include "engine/core/Script.h"
 #include "engine/nav/NavMesh.h"
-#include "game/platforms/SportKind.h"
+#include "game/sports/SportKind.h"
 
 namespace sp::game {
 

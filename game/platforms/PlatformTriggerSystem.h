@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/core/Script.h"
-#include "game/platforms/SportKind.h"
+#include "game/sports/SportKind.h"
 
 namespace sp {
 class UiText;

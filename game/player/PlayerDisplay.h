@@ -11,7 +11,7 @@
 #include <glm/vec3.hpp>
 
 #include "engine/core/Script.h"
-#include "game/platforms/SportKind.h"
+#include "game/sports/SportKind.h"
 
 namespace sp {
 class Animator;
