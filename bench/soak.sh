@@ -14,6 +14,10 @@ game="$build/app/sportpark"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
+# A sanitized build keeps freed memory in quarantine, so its resident size says nothing of leaks.
+sanitized=0
+grep -q 'fsanitize' "$build/CMakeCache.txt" 2>/dev/null && sanitized=1
+
 start=$(date +%s)
 "$game" --bot --minutes=$((hours * 60)) --seed=1 --data-dir="$work/data" --report="$work/run.jsonl" >"$work/table.txt" 2>"$work/stderr.txt"
 took=$(($(date +%s) - start))
@@ -21,9 +25,9 @@ took=$(($(date +%s) - start))
 printf 'wait 1\ndump\nquit\n' >"$work/dump.txt"
 "$game" --headless --data-dir="$work/data" --script="$work/dump.txt" >"$work/reopened.json"
 
-python3 - "$work" "$hours" "$took" <<'PY'
+python3 - "$work" "$hours" "$took" "$sanitized" <<'PY'
 import json, sys
-work, hours, took = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+work, hours, took, sanitized = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), sys.argv[4] == "1"
 lines = [json.loads(l) for l in open(f"{work}/run.jsonl")]
 table = open(f"{work}/table.txt").read()
 stderr = open(f"{work}/stderr.txt").read().strip()
@@ -36,8 +40,9 @@ same = (reopened["level"] + 1 == last["areas"] and reopened["player"]["money"] =
 clean = "Log: 0 warnings, 0 errors" in table and not stderr
 consistent = "Save consistent: yes" in table
 print(f"soak: {hours} h of play in {took} s; {last['areas']} areas, {last['workers']} workers, {last['money']}$")
-print(f"resident memory: {first['rssKb']} kB at {first['t'] / 3600:.1f} h, {last['rssKb']} kB at {last['t'] / 3600:.1f} h ({growth:+.2f} %)")
+print(f"resident memory: {first['rssKb']} kB at {first['t'] / 3600:.1f} h, {last['rssKb']} kB at {last['t'] / 3600:.1f} h ({growth:+.2f} %)"
+      + (" (sanitized build: not judged)" if sanitized else ""))
 print("log:", "clean" if clean else "NOT clean: " + (stderr.splitlines()[0] if stderr else table.split("Log:")[1].splitlines()[0]))
 print("save:", "consistent, and read back the same" if consistent and same else "NOT consistent")
-sys.exit(0 if abs(growth) <= 2 and clean and consistent and same else 1)
+sys.exit(0 if (sanitized or abs(growth) <= 2) and clean and consistent and same else 1)
 PY
