@@ -388,8 +388,11 @@ void GameHost::DescribeState(nlohmann::json& state) {
     state["sound"] = {{"muted", engine_.audio().paused()}};
 
     nlohmann::json store = nlohmann::json::object();
-    for (const auto& [key, value] : engine_.store().Entries())
-        std::visit([&store, &key](auto v) { store[key] = v; }, value);
+    for (const auto& entry : engine_.store().Entries()) {
+        // A named local, not a structured binding: not every compiler lets a lambda capture one.
+        const std::string& key = entry.first;
+        std::visit([&store, &key](auto v) { store[key] = v; }, entry.second);
+    }
     state["store"] = std::move(store);
     DescribeSideModes(engine_, state);
 }
