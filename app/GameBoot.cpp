@@ -112,8 +112,9 @@ std::unique_ptr<Game> Game::Boot(const BootOptions& options) {
     game->dataDir_ = DataDirectory(kAppName, options.dataDir);
     if (!folder.empty()) game->dataDir_ += "/" + folder;
     if (EnsureDirectory(game->dataDir_)) {
-        if (auto store = SqliteStore::Open(ProgressPath(game->dataDir_), engine.log()))
-            engine.SetStore(std::move(store));
+        if (std::unique_ptr<ProgressStore> store =
+                SqliteStore::Open(ProgressPath(game->dataDir_), engine.log()))
+            engine.SetStore(options.wrapStore ? options.wrapStore(std::move(store)) : std::move(store));
         engine.analytics().OpenFile(game->dataDir_ + "/analytics.jsonl");
     } else {
         engine.log().Error("Cannot create the data directory " + game->dataDir_ +

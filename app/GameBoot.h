@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +21,8 @@ struct BootOptions {
     std::string scenePath;  // empty: the shipped content
     std::optional<uint32_t> seed;
     bool echoLog = false;  // copy log lines to stderr
+    // When set, wraps the opened progress store (the browser build copies each commit to the page's storage).
+    std::function<std::unique_ptr<ProgressStore>(std::unique_ptr<ProgressStore>)> wrapStore;
 };
 
 class Game {

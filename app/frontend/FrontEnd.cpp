@@ -103,6 +103,7 @@ struct FrontEnd::Impl {
     SDL_FingerID finger = kNoFinger;  // the primary touch, while down
     glm::ivec2 drawable{1280, 720};
     Uint64 lastPresent = 0;  // counter at the last DrawAndPoll, for its frame times
+    Uint64 lastFrame = 0;    // counter at the start of the last interactive frame
 
     ~Impl() {
         if (context) SDL_GL_DeleteContext(context);
@@ -289,6 +290,7 @@ bool FrontEnd::PollEvents(Engine& engine) {
                         UpdateScreenSize(engine);
                         break;
                     case SDL_WINDOWEVENT_MINIMIZED:
+                    case SDL_WINDOWEVENT_HIDDEN:  // a browser tab in the background
                         s.minimized = true;
                         break;
                     case SDL_WINDOWEVENT_RESTORED:
@@ -358,27 +360,36 @@ bool FrontEnd::PresentEmpty() {
     return true;
 }
 
+bool FrontEnd::InteractiveFrame(Engine& engine, const std::function<void()>& reloadScene) {
+    Impl& s = *impl_;
+    Uint64 start = SDL_GetPerformanceCounter();
+    if (s.lastFrame == 0) s.lastFrame = start;
+    // Input, then one engine frame of real time, then the picture.
+    if (!PollEvents(engine) || engine.application().quitRequested) return false;
+    float dt = static_cast<float>(ElapsedSeconds(s.lastFrame, start));
+    s.lastFrame = start;
+    if (s.minimized) return true;  // nothing to show
+    engine.Frame(dt);
+    if (engine.application().reloadRequested) {
+        engine.application().reloadRequested = false;
+        if (reloadScene) reloadScene();
+    }
+    Render(engine);
+    SDL_GL_SwapWindow(s.window);
+    return true;
+}
+
 int FrontEnd::RunInteractive(Engine& engine, const std::function<void()>& reloadScene) {
     Impl& s = *impl_;
-    Uint64 last = SDL_GetPerformanceCounter();
+    s.lastFrame = SDL_GetPerformanceCounter();
     while (true) {
         Uint64 start = SDL_GetPerformanceCounter();
-        // Input, then one engine frame of real time, then the picture.
-        if (!PollEvents(engine) || engine.application().quitRequested) break;
-        float dt = static_cast<float>(ElapsedSeconds(last, start));
-        last = start;
+        if (!InteractiveFrame(engine, reloadScene)) break;
         if (s.minimized) {
-            // Nothing to show: wait for the window to come back without spinning.
+            // Wait for the window to come back without spinning.
             SDL_WaitEventTimeout(nullptr, 100);
             continue;
         }
-        engine.Frame(dt);
-        if (engine.application().reloadRequested) {
-            engine.application().reloadRequested = false;
-            if (reloadScene) reloadScene();
-        }
-        Render(engine);
-        SDL_GL_SwapWindow(s.window);
         Uint64 worked = SDL_GetPerformanceCounter();
 
         // The frame cap: vsync usually waits already; sleep for the rest when it did not.

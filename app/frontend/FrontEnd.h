@@ -40,6 +40,8 @@ public:
     // The real-time loop until the window closes or the game quits; returns the exit status.
     // `reloadScene` builds the scene again when the game asks for it (none: the request is dropped).
     int RunInteractive(Engine& engine, const std::function<void()>& reloadScene = {});
+    // One iteration of that loop without the frame cap (a browser paces it); false once it should end.
+    bool InteractiveFrame(Engine& engine, const std::function<void()>& reloadScene = {});
     // One poll, draw and present (for ScenarioRunner::afterFrame); false once the window was closed.
     bool DrawAndPoll(Engine& engine);
     // Polls, clears and presents without drawing: the window's own cost, for the frame benchmark.

@@ -340,6 +340,7 @@ std::string CrashKey(int round, int32_t i) {
 }
 
 TEST_F(SqliteStoreTest, KilledWriterLosesNoAcknowledgedWrite) {
+    SP_SKIP_WITHOUT_FORK();
     using Clock = std::chrono::steady_clock;
     constexpr int kRounds = 5;
     constexpr size_t kEnoughAcks = 2000;
@@ -448,6 +449,7 @@ struct FullDiskReport {
 };
 
 TEST_F(SqliteStoreTest, FullDiskLogsRarelyAndNeverCrashes) {
+    SP_SKIP_WITHOUT_FORK();
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t pid = fork();
@@ -532,6 +534,7 @@ void KillWhileWriting(const std::string& path, const std::function<void(SqliteSt
 }
 
 TEST_F(SqliteStoreTest, KillInsideABatchSavesNoneOfItAndAfterItSavesAll) {
+    SP_SKIP_WITHOUT_FORK();
     for (bool commitFirst : {false, true}) {
         SCOPED_TRACE(commitFirst ? "killed after the batch" : "killed inside the batch");
         for (const char* suffix : {"", "-wal", "-shm"}) fs::remove(path_ + suffix);

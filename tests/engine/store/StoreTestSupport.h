@@ -54,3 +54,11 @@ inline uint32_t Bits(float value) {
 }
 
 }  // namespace sp::testing
+
+// Tests that fork a writer and kill it run on the desktop only: the browser build (under node)
+// has one process and no fork().
+#ifdef __EMSCRIPTEN__
+#define SP_SKIP_WITHOUT_FORK() GTEST_SKIP() << "needs fork(), which the browser build does not have"
+#else
+#define SP_SKIP_WITHOUT_FORK() static_cast<void>(0)
+#endif

@@ -1,0 +1,118 @@
+// sportpark in the browser: the page's canvas, one frame per browser animation frame.
+// The save folder lives in the page's IndexedDB (IDBFS): it is loaded before the game
+// boots and copied back after every write the store has made durable (web/pre.js
+// coalesces the copies). The page passes its URL's parameters on as the command line.
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <emscripten.h>
+
+#include "app/CommandLine.h"
+#include "app/GameBoot.h"
+#include "app/GameHost.h"
+#include "app/ScenarioRunner.h"
+#include "app/SyncedStore.h"
+#include "app/frontend/FrontEnd.h"
+
+namespace {
+
+constexpr const char* kSaveFolder = "/save";
+
+struct WebSession {
+    sp::Options options;
+    std::unique_ptr<sp::Game> game;
+    std::unique_ptr<sp::GameHost> host;
+    std::unique_ptr<sp::FrontEnd> frontEnd;
+    std::function<void()> reload;
+};
+
+WebSession* session = nullptr;  // the page's whole life
+
+void Frame() {
+    if (!session->frontEnd->InteractiveFrame(session->game->engine(), session->reload)) {
+        emscripten_cancel_main_loop();
+        session->game->engine().ApplicationQuit();
+    }
+}
+
+// Plays the scenario frame by frame on the canvas and prints its dumps to the console.
+bool RunScenario(WebSession& s) {
+    std::ifstream in(s.options.script, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    if (!in) {
+        std::fprintf(stderr, "sportpark: cannot read scenario '%s'\n", s.options.script.c_str());
+        return false;
+    }
+    sp::Engine& engine = s.game->engine();
+    sp::ScenarioRunner runner(engine, *s.host, s.options.dt, s.options.screenWidth, s.options.screenHeight);
+    runner.afterFrame = [&s, &engine] { return s.frontEnd->DrawAndPoll(engine); };
+    std::vector<sp::ScenarioCommand> commands;
+    std::string error;
+    if (!runner.Parse(all.str(), s.options.script, commands, error) ||
+        !runner.Run(commands, s.options.script, std::cout, error)) {
+        std::fprintf(stderr, "sportpark: %s\n", error.c_str());
+        return false;
+    }
+    std::cout << "scenario finished" << std::endl;
+    return true;
+}
+
+}  // namespace
+
+// Called by the page once the save folder is loaded.
+extern "C" EMSCRIPTEN_KEEPALIVE int sp_start() {
+    WebSession& s = *session;
+    sp::BootOptions boot;
+    boot.dataDir = s.options.dataDir.empty() ? kSaveFolder : s.options.dataDir;
+    boot.scenePath = s.options.scene;
+    boot.seed = s.options.seed;
+    boot.wrapStore = [](std::unique_ptr<sp::ProgressStore> store) -> std::unique_ptr<sp::ProgressStore> {
+        return std::make_unique<sp::SyncedStore>(std::move(store), [] { EM_ASM(Module.syncSave();); });
+    };
+    s.game = sp::Game::Boot(boot);
+    s.reload = [] { session->game->Reload(); };
+    s.host = std::make_unique<sp::GameHost>(s.game->engine(), s.reload);
+
+    std::string error;
+    s.frontEnd = sp::FrontEnd::Open({false, s.options.frameStats, {}}, error);
+    if (!s.frontEnd) {
+        std::fprintf(stderr, "sportpark: %s\n", error.c_str());
+        return 1;
+    }
+    s.frontEnd->Attach(s.game->engine());
+    // The canvas fills the page: let SDL measure it now, as it does on each resize or rotation.
+    EM_ASM(window.dispatchEvent(new Event('resize')););
+    if (!s.options.script.empty() && !RunScenario(s)) return 2;
+    emscripten_set_main_loop(Frame, 0, 0);
+    std::puts("sportpark: ready");
+    return 0;
+}
+
+int main(int argc, char** argv) {
+    session = new WebSession();
+    if (auto error = sp::ParseCommandLine(argc, argv, session->options)) {
+        std::fprintf(stderr, "sportpark: %s\n", error->c_str());
+        return 2;
+    }
+    // Load the save folder from IndexedDB, then boot.
+    EM_ASM(
+        {
+            var folder = UTF8ToString($0);
+            FS.mkdir(folder);
+            FS.mount(IDBFS, {}, folder);
+            FS.syncfs(
+                true, function(err) {
+                    if (err) console.error('sportpark: cannot load the saved progress: ' + err);
+                    Module.ccall('sp_start', 'number', [], []);
+                });
+        },
+        kSaveFolder);
+    return 0;
+}
