@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-#include "engine/store/ProgressStore.h"
+#include "engine/core/ProgressStore.h"
 
 namespace sp {
 

@@ -10,6 +10,8 @@ endif()
 # The web toolchain's libc++ misses a few C++20 headers; its shims come first.
 include_directories(BEFORE SYSTEM ${PROJECT_SOURCE_DIR}/web/include)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
+# The browser's default 16 MB heap is too small for some scenes and tests: let it grow.
+add_link_options(-sALLOW_MEMORY_GROWTH=1)
 
 # Host headers without the rest of /usr/include, which belongs to the host's C library.
 set(_host ${CMAKE_BINARY_DIR}/host-include)

@@ -368,11 +368,14 @@ TEST_F(SceneDataLoadTest, TheRegistryMayGoOnceLoadingIsDone) {
     EXPECT_EQ(scene.Instantiate(data->Get("T"))->GetComponent<Spinner>()->speed, 4);
 }
 
+// A death test forks; the browser build (under node) cannot.
+#if GTEST_HAS_DEATH_TEST
 TEST(FailSceneDataTest, PrintsTheMessageAndExitsWithStatusTwo) {
     EXPECT_EXIT(FailSceneData("content/main.json: /templates: expected an object"),
                 ::testing::ExitedWithCode(2),
                 "^error: content/main\\.json: /templates: expected an object\n$");
 }
+#endif
 
 }  // namespace
 }  // namespace sp::testing

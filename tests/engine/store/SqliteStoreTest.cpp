@@ -569,6 +569,7 @@ TEST_F(SqliteStoreTest, KillInsideABatchSavesNoneOfItAndAfterItSavesAll) {
 }
 
 TEST_F(SqliteStoreTest, BatchThatCannotBeSavedIsReportedAndSavesNothing) {
+    SP_SKIP_WITHOUT_FORK();
     // Small enough to fail at the commit, and large enough to fail while the batch is still being written.
     for (int keys : {400, 8000}) {
         SCOPED_TRACE(std::to_string(keys) + " keys");
