@@ -12,6 +12,8 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Template.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/render/LineRenderer.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/WorldBar.h"
@@ -24,7 +26,11 @@
 #include "game/platforms/BallThrowerDisplay.h"
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/PlatformTriggerSystem.h"
+#include "game/player/AimLineManager.h"
 #include "game/player/PlayerDisplay.h"
+#include "game/tutorial/TapTutorail.h"
+#include "game/tutorial/TutorialDisplay.h"
+#include "game/tutorial/TutorialManager.h"
 
 namespace sp {
 
@@ -265,7 +271,87 @@ nlohmann::json SlotsState(const game::PlayerDisplay& p) {
     return slots;
 }
 
+// The first script of type T in the scene, active or not.
+template <class T>
+T* FindScript(Scene& scene) {
+    T* found = nullptr;
+    scene.ForEachObject([&found](SceneObject& o) {
+        if (!found) found = o.GetComponent<T>();
+    });
+    return found;
+}
+
+nlohmann::json Vec3(glm::vec3 p) {
+    return {p.x, p.y, p.z};
+}
+
+nlohmann::json TutorialState(Scene& scene) {
+    auto* t = FindScript<game::TutorialDisplay>(scene);
+    if (!t) return nullptr;
+    int arrow = t->ShownArrow();
+    nlohmann::json finder = {{"shown", false}, {"target", nullptr}};
+    if (game::PlayerDisplay* p = Player()) {
+        finder["shown"] = p->tutorialArrowFinder && p->tutorialArrowFinder->activeInHierarchy();
+        if (p->tutorialTarget) {
+            glm::vec3 at = p->tutorialTarget->transform.Position();
+            finder["target"] = {at.x, at.z};
+        }
+        if (p->tutorialArrowFinder) finder["yaw"] = p->tutorialArrowFinder->transform.EulerAngles().y;
+    }
+    return {{"step", t->tutorialProgress},
+            {"active", t->gameObject()->activeInHierarchy()},
+            {"arrow", arrow < 0 ? nlohmann::json(nullptr) : nlohmann::json(arrow)},
+            {"finder", finder}};
+}
+
+nlohmann::json TapHandState(Scene& scene) {
+    auto* hand = FindScript<game::TapTutorail>(scene);
+    if (!hand) return nullptr;
+    glm::vec2 at = hand->HandPosition();
+    return {{"pressed", hand->Pressed()}, {"x", at.x}, {"y", at.y}};
+}
+
+nlohmann::json TutorialManagerState() {
+    game::TutorialManager* m = game::TutorialManager::instance;
+    if (!m) return nullptr;
+    nlohmann::json open = nullptr;
+    const auto& steps = m->Steps();
+    for (size_t i = 0; i < steps.size(); ++i)
+        if (steps[i] && steps[i]->activeInHierarchy()) {
+            open = i;
+            break;
+        }
+    return {{"step", m->CurrentStep()}, {"steps", steps.size()}, {"open", open}};
+}
+
+nlohmann::json AimLineState() {
+    game::AimLineManager* a = game::AimLineManager::instance;
+    if (!a) return nullptr;
+    return {{"points", a->_lineRenderer ? a->_lineRenderer->positionCount() : 0},
+            {"markers", a->ShownMarkers()},
+            {"peak", a->peakPoint ? Vec3(a->peakPoint->transform.Position()) : nlohmann::json(nullptr)}};
+}
+
 }  // namespace
+
+std::string GameHost::Call(std::string_view name) {
+    // Every live object whose scripts define the operation, as a button bound to it would reach them.
+    std::vector<Ref<SceneObject>> targets;
+    engine_.scene().ForEachObject([&](SceneObject& o) {
+        if (!o.activeInHierarchy() || o.destroyPending()) return;
+        for (const auto& c : o.components())
+            if (auto* s = dynamic_cast<Script*>(c.get()); s && s->DefinesOperation(name)) {
+                targets.emplace_back(&o);
+                return;
+            }
+    });
+    bool called = false;
+    for (auto& o : targets)
+        if (o) called = o->SendMessage(name) || called;
+    if (called) return {};
+    if (auto* ui = engine_.GetSystem<UiSystem>(); ui && ui->bindings().Invoke(name)) return {};
+    return "nothing defines an operation '" + std::string(name) + "'";
+}
 
 std::string GameHost::Tap(std::string_view name) {
     auto* ui = engine_.GetSystem<UiSystem>();
@@ -385,6 +471,10 @@ void GameHost::DescribeState(nlohmann::json& state) {
         hud["finishText"] = text(c->finishInfoText);
     }
     state["hud"] = std::move(hud);
+    state["tutorial"] = TutorialState(engine_.scene());
+    state["tapHand"] = TapHandState(engine_.scene());
+    state["tutorialManager"] = TutorialManagerState();
+    state["aimLine"] = AimLineState();
     state["sound"] = {{"muted", engine_.audio().paused()}};
 
     nlohmann::json store = nlohmann::json::object();

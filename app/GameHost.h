@@ -1,5 +1,6 @@
 // What the automation runner can do to and read from the running game: tap
-// buttons by binding, put the player at an area's places, and dump the state.
+// buttons by binding, call bound operations by name, put the player at an
+// area's places, and dump the state.
 #pragma once
 
 #include <functional>
@@ -33,6 +34,7 @@ public:
     explicit GameHost(Engine& engine, std::function<void()> reload = {})
         : engine_(engine), reload_(std::move(reload)) {}
     std::string Tap(std::string_view name) override;
+    std::string Call(std::string_view name) override;
     std::string Goto(std::string_view place, int area) override;
     std::string Teleport(float x, float z) override;
     std::string Reload() override;

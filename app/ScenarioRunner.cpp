@@ -15,6 +15,9 @@ namespace sp {
 std::string ScenarioHost::Tap(std::string_view name) {
     return "no button is bound to '" + std::string(name) + "'";
 }
+std::string ScenarioHost::Call(std::string_view name) {
+    return "nothing defines an operation '" + std::string(name) + "'";
+}
 std::string ScenarioHost::Goto(std::string_view, int) {
     return "there are no places to go to yet";
 }
@@ -129,6 +132,10 @@ bool ScenarioRunner::Parse(std::string_view text, const std::string& fileName,
             if (!want(1)) return fail("tap needs a button name");
             c.kind = Kind::Tap;
             c.word = w[1];
+        } else if (cmd == "call") {
+            if (!want(1)) return fail("call needs an operation name");
+            c.kind = Kind::Call;
+            c.word = w[1];
         } else if (cmd == "goto") {
             if (!want(2) || !ParseWhole(w[2], c.a) || c.a < 0)
                 return fail("goto needs a place and an area number");
@@ -201,6 +208,9 @@ bool ScenarioRunner::Run(const std::vector<ScenarioCommand>& commands, const std
                 break;
             case Kind::Tap:
                 why = host_.Tap(c.word);
+                break;
+            case Kind::Call:
+                why = host_.Call(c.word);
                 break;
             case Kind::Goto:
                 why = host_.Goto(c.word, static_cast<int>(c.a));

@@ -3,7 +3,8 @@
 //
 // Commands, one per line ('#' starts a comment):
 //   frames N | wait S | press X Y | move X Y | release | key K | tap NAME
-//   goto PLACE AREA | teleport X Z | axis NAME VALUE | reload | pause | resume | quit | dump
+//   call NAME | goto PLACE AREA | teleport X Z | axis NAME VALUE | reload | pause | resume | quit
+//   dump
 //   store KEY VALUE (before the first frame: a saved value the game then starts from)
 // Pointer pixels are measured from the top-left corner of the screen.
 #pragma once
@@ -29,6 +30,8 @@ public:
     virtual ~ScenarioHost() = default;
     // Each returns an empty string on success, else why it could not be done.
     virtual std::string Tap(std::string_view name);
+    // Runs the operation bound to NAME, as a button or an animation event bound to it would.
+    virtual std::string Call(std::string_view name);
     virtual std::string Goto(std::string_view place, int area);
     virtual std::string Teleport(float x, float z);
     // Unloads the scene and builds it again (what survives a scene load stays).
@@ -45,6 +48,7 @@ struct ScenarioCommand {
         Release,
         Key,
         Tap,
+        Call,
         Goto,
         Teleport,
         Axis,
@@ -58,7 +62,7 @@ struct ScenarioCommand {
     Kind kind;
     int line;
     std::string text;   // the line as written, for messages
-    std::string word;   // Key, Tap, Axis: the name; Goto: the place; Store: the key
+    std::string word;   // Key, Tap, Axis, Call: the name; Goto: the place; Store: the key
     bool whole = true;  // Store: an int (else a float)
     double a = 0, b = 0;
 };

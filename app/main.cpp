@@ -195,7 +195,7 @@ int main(int argc, char** argv) {
         sp::Engine engine;
         if (options.seed) engine.random().Seed(*options.seed);
         sp::BuildDemoScene(engine);
-        sp::ScenarioHost host;
+        sp::GameHost host(engine);
         return RunWindowed(engine, host, options);
     }
 

@@ -13,7 +13,9 @@
 #include "engine/data/ContentCheck.h"
 #include "engine/data/EngineComponents.h"
 #include "engine/data/FieldReader.h"
+#include "engine/render/LineRenderer.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/WorldBar.h"
 #include "engine/ui/WorldLabel.h"
@@ -29,9 +31,14 @@
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/PlatformTriggerSystem.h"
 #include "game/platforms/UpgradePanelDisplay.h"
+#include "game/player/AimLineManager.h"
 #include "game/player/CameraFraming.h"
 #include "game/player/JoystickDisplay.h"
 #include "game/player/PlayerDisplay.h"
+#include "game/tutorial/ArrowBob.h"
+#include "game/tutorial/TapTutorail.h"
+#include "game/tutorial/TutorialDisplay.h"
+#include "game/tutorial/TutorialManager.h"
 
 namespace sp::game {
 
@@ -215,6 +222,15 @@ void RegisterPlayer(ComponentRegistry& r) {
         f.Require(p.maxBallStackCount <= p.maxStackCount, "maxBallStackCount",
                   "at most maxStackCount (" + std::to_string(p.maxStackCount) + ")");
     });
+    r.Register<AimLineManager>("AimLineManager", [](AimLineManager& a, FieldReader& f) {
+        f.ObjectRef("startPoint", a.startPoint);
+        f.ObjectRef("peakPoint", a.peakPoint);
+        f.ObjectRef("endPoint", a.endPoint);
+        f.OptionalObjectRef("lineRenderer", a._lineRenderer);
+        a.vertexCount = f.Float("vertexCount");
+        a.point2YPosition = f.Float("point2YPosition");
+        a.spherePrefab = f.OptionalTemplateRef("spherePrefab");
+    });
 }
 
 void RegisterPlatforms(ComponentRegistry& r) {
@@ -357,6 +373,29 @@ void RegisterBalls(ComponentRegistry& r) {
                             [](BallDisplay& b, FieldReader& f) { b.ball = ReadSport(f, "ball"); });
 }
 
+void RegisterTutorial(ComponentRegistry& r) {
+    r.Register<TutorialDisplay>("TutorialDisplay", [](TutorialDisplay& t, FieldReader& f) {
+        f.ObjectRefArray("arrowList", t.arrowList);
+        f.OptionalObjectRefArray("ballList", t.ballList);
+        t.ballCount = f.Int("ballCount", 0);
+    });
+    r.Register<TutorialManager>("TutorialManager", [](TutorialManager& m, FieldReader& f) {
+        f.OptionalObjectRef("tutorialSteps", m.tutorialSteps);
+    });
+    r.Register<TapTutorail>("TapTutorail", [](TapTutorail& t, FieldReader& f) {
+        f.ObjectRef("clickHandImage", t.clickHandImage);
+        f.ObjectRef("basicHandImage", t.basicHandImage);
+        f.ObjectRef("origin", t.origin);
+        t.alwaysFollow = f.Bool("alwaysFollow", false);
+        t.resetMouse = f.Bool("resetMouse", true);
+        t.offset = f.Float("offset");
+    });
+    r.Register<ArrowBob>("ArrowBob", [](ArrowBob& b, FieldReader& f) {
+        b.amplitude = f.Float("amplitude", b.amplitude);
+        b.period = f.Float("period", b.period);
+    });
+}
+
 }  // namespace
 
 void RegisterGameComponents(ComponentRegistry& registry) {
@@ -368,6 +407,7 @@ void RegisterGameComponents(ComponentRegistry& registry) {
     RegisterUpgradePanel(registry);
     RegisterWorkers(registry);
     RegisterSideModeComponents(registry);
+    RegisterTutorial(registry);
 }
 
 }  // namespace sp::game

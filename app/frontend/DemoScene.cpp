@@ -22,7 +22,9 @@
 #include "engine/ui/UiSystem.h"
 #include "engine/ui/UiText.h"
 #include "engine/ui/WorldBar.h"
+#include "engine/ui/OperationRelay.h"
 #include "engine/ui/WorldLabel.h"
+#include "game/player/AimLineManager.h"
 
 namespace sp {
 
@@ -187,16 +189,32 @@ void BuildDemoScene(Engine& engine) {
     ps->settings.spreadAngle = 40;
     ps->settings.gravity = 0.2f;
     ps->Seed(7);
-    SceneObject* arcObject = scene.CreateObject("arc");
-    LineRenderer* arc = arcObject->AddComponent<LineRenderer>();
+    // An aiming arc over to the trophy, with its marker spheres: drawn by the aim line that
+    // the HUD's "aim" and "hide" buttons reach through their relays.
+    static const Template kMarker{"AimMarker", true, [](SceneObject& root) {
+                                      root.transform.SetLocalScale(glm::vec3(0.16f));
+                                      MeshRenderer* r = root.AddComponent<MeshRenderer>();
+                                      r->mesh = "sphere";
+                                      r->material.emission = glm::vec3(0.3f);
+                                  }};
+    SceneObject* aimObject = scene.CreateObject("aimLine", nullptr, false);
+    LineRenderer* arc = aimObject->AddComponent<LineRenderer>();
     arc->width = 0.12f;
     arc->colour = {1, 1, 1, 0.8f};
-    arc->SetPositionCount(24);
-    for (int i = 0; i < 24; ++i) {
-        float t = i / 23.0f;
-        glm::vec3 from{0.3f, 1.6f, 1.0f}, to{0, 3.0f, 13};
-        arc->SetPosition(i, glm::mix(from, to, t) + glm::vec3(0, 4.5f * t * (1 - t), 0));
-    }
+    auto point = [&](const char* name, glm::vec3 at) {
+        SceneObject* o = scene.CreateObject(name, &aimObject->transform);
+        o->transform.SetPosition(at);
+        return Ref<SceneObject>(o);
+    };
+    game::AimLineManager* aim = aimObject->AddComponent<game::AimLineManager>();
+    aim->startPoint = point("start", {0.3f, 1.6f, 1.0f});
+    aim->peakPoint = point("peak", {0, 0, 0});
+    aim->endPoint = point("end", {-6.5f, 0.6f, 2});
+    aim->_lineRenderer = arc;
+    aim->vertexCount = 16;
+    aim->point2YPosition = 5;
+    aim->spherePrefab = &kMarker;
+    aimObject->SetActive(true);
 
     // World overlays: a price over the buy pad, a progress bar over the spawner pad.
     SceneObject* price = scene.CreateObject("price");
@@ -237,6 +255,25 @@ void BuildDemoScene(Engine& engine) {
     Image(play, "button", {0.2f, 0.75f, 0.35f, 1});
     play->AddComponent<UiButton>()->binding = "Play";
     Text(scene, play, "<b>PLAY</b>", 48, TextAlignment::MiddleCenter);
+    // The aim line's buttons: bindings relayed to its operations, as scene data would wire them.
+    auto aimButton = [&](const char* name, glm::vec2 at, const char* label,
+                         std::initializer_list<const char*> operations) {
+        SceneObject* b = UiObject(scene, name, hud, {0, 0}, at, {150, 64});
+        b->SetActive(false);  // the relays read their names when they go live
+        Image(b, "button", {0.25f, 0.55f, 0.95f, 1});
+        b->AddComponent<UiButton>()->binding = name;
+        for (const char* operation : operations) {
+            auto* relay = b->AddComponent<OperationRelay>();
+            relay->operation = name;
+            relay->target = aimObject;
+            relay->targetOperation = operation;
+        }
+        Text(scene, b, label, 28, TextAlignment::MiddleCenter);
+        b->SetActive(true);
+    };
+    aimButton("aim", {24, 24}, "<b>AIM</b>", {"SetLine"});
+    aimButton("hideAim", {190, 24}, "<b>HIDE</b>", {"HideLine", "ResetEndPoint"});
+
     SceneObject* ring = UiObject(scene, "cooldown", hud, {1, 0}, {-40, 40}, {96, 96});
     Image(ring, "circle", {0, 0, 0, 0.35f});
     UiImage* radial = Image(UiObject(scene, "cooldownFill", ring, {0.5f, 0.5f}, {0, 0}, {96, 96}), "circle",

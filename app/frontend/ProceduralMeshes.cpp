@@ -174,6 +174,14 @@ void Arrow(MeshBuilder& b) {
     b.AddQuad(r, l, l + up, r + up);
 }
 
+// A guidance arrow standing over its spot: a round shaft and a cone, tip down at the origin.
+void GuideArrow(MeshBuilder& b) {
+    b.SetColour(kWhite);
+    b.AddCylinder({0, 0.95f, 0}, 0.13f, 0.8f, 14);
+    b.SetTransform(AtRotated({0, 0.6f, 0}, 180, {1, 0, 0}));
+    b.AddCone({0, 0, 0}, 0.32f, 0.6f, 18);
+}
+
 void Trophy(MeshBuilder& b) {
     b.SetColour({0.35f, 0.25f, 0.18f});
     b.AddBox({0, 0.06f, 0}, {0.3f, 0.12f, 0.3f});
@@ -310,6 +318,8 @@ bool BuildNamedMesh(std::string_view name, MeshBuilder& b, PatternId& pattern) {
         GolfClub(b);
     } else if (name == "arrow") {
         Arrow(b);
+    } else if (name == "guideArrow") {
+        GuideArrow(b);
     } else if (name == "trophy") {
         Trophy(b);
     } else if (name == "chair") {

@@ -311,7 +311,7 @@ void UiRenderer::DrawImage(const UiImage& image, const ScreenRect& rect, float a
     glm::vec2 size = rect.Size(), centre = rect.Center();
     if (size.x <= 0 || size.y <= 0) return;
     const std::string& sprite = image.sprite;
-    if (sprite.starts_with("icon-") || sprite == "hand") {
+    if (sprite.starts_with("icon-") || sprite == "hand" || sprite == "handPress") {
         DrawIcon(sprite, centre, size, colour);
         return;
     }
@@ -426,6 +426,15 @@ void UiRenderer::DrawIcon(std::string_view sprite, glm::vec2 c, glm::vec2 box, g
         Shape(at(0.06f, -0.16f), sz(0.52f + o, 0.48f + o), 0.18f * s, line);
         Shape(at(-0.05f, 0.16f), sz(0.18f, 0.5f), 0.09f * s, white);
         Shape(at(0.06f, -0.16f), sz(0.52f, 0.48f), 0.16f * s, white);
+    } else if (sprite == "handPress") {
+        // The same hand pushed down onto the screen: a shorter finger over a tap ripple.
+        glm::vec4 line = {0.1f, 0.1f, 0.12f, 0.85f * tint.w}, pressed = Tinted({0.86f, 0.88f, 0.92f}, tint, a);
+        float o = 0.05f;
+        Shape(at(-0.05f, 0.3f), sz(0.42f, 0.42f), 1e6f, {1, 1, 1, 0.6f * tint.w}, kRing, 0.04f * s);
+        Shape(at(-0.05f, 0.1f), sz(0.18f + o, 0.36f + o), 0.1f * s, line);
+        Shape(at(0.06f, -0.2f), sz(0.56f + o, 0.46f + o), 0.18f * s, line);
+        Shape(at(-0.05f, 0.1f), sz(0.18f, 0.36f), 0.09f * s, pressed);
+        Shape(at(0.06f, -0.2f), sz(0.56f, 0.46f), 0.16f * s, pressed);
     } else {
         // Other icons: a coin-like disc, so a missing picture still reads as a badge.
         Shape(at(0, 0), sz(0.9f, 0.9f), 1e6f, Tinted({1.0f, 0.8f, 0.25f}, tint, a));

@@ -72,6 +72,12 @@ bool Script::InvokeOperation(std::string_view name) {
     return false;
 }
 
+bool Script::DefinesOperation(std::string_view name) const {
+    for (const auto& [n, op] : operations_)
+        if (n == name) return true;
+    return false;
+}
+
 const Time& Script::time() const {
     return engine().time();
 }

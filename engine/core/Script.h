@@ -112,6 +112,7 @@ public:
     // Named operations, reached by UI buttons and animation events.
     void DefineOperation(std::string name, std::function<void()> operation);
     bool InvokeOperation(std::string_view name);
+    bool DefinesOperation(std::string_view name) const;
 
     // Shorthands for the engine's services.
     const Time& time() const;

@@ -25,6 +25,25 @@ ScreenRect UiRect::ComputeScreenRect(glm::vec2 screenSize) const {
     return RectOf(*gameObject(), screenSize, scale);
 }
 
+glm::vec2 UiRect::PivotScreenPoint(glm::vec2 screenSize) const {
+    ScreenRect r = ComputeScreenRect(screenSize);
+    return r.min + r.Size() * pivot;
+}
+
+void UiRect::MovePivotTo(glm::vec2 screenPoint, glm::vec2 screenSize) {
+    const Canvas* canvas = gameObject()->GetComponentInParent<Canvas>();
+    float scale = canvas ? canvas->ScaleFactor(screenSize) : 1.0f;
+    const Transform* parent = gameObject()->transform.Parent();
+    ScreenRect parentRect = parent && !gameObject()->GetComponent<Canvas>()
+                                ? RectOf(*parent->gameObject(), screenSize, scale)
+                                : ScreenRect{{0, 0}, screenSize};
+    // Where the pivot would sit with no offset; the offset is the rest, in reference pixels.
+    glm::vec2 anchorLo = parentRect.min + anchorMin * parentRect.Size();
+    glm::vec2 anchorHi = parentRect.min + anchorMax * parentRect.Size();
+    glm::vec2 pivotAtZero = anchorLo + (anchorHi - anchorLo) * pivot;
+    anchoredPosition = (screenPoint - pivotAtZero) / scale;
+}
+
 ScreenRect UiRect::RectOf(const SceneObject& object, glm::vec2 screenSize, float scale) {
     const ScreenRect screen{{0, 0}, screenSize};
     if (object.GetComponent<Canvas>()) return screen;

@@ -47,6 +47,10 @@ public:
     ScreenRect RectWithin(const ScreenRect& parent, float scale) const;
     // Pixel rect on a screen of this size, through the parents' rects and the canvas scale.
     ScreenRect ComputeScreenRect(glm::vec2 screenSize) const;
+    // The screen point the pivot sits on.
+    glm::vec2 PivotScreenPoint(glm::vec2 screenSize) const;
+    // Sets anchoredPosition so that the pivot sits on `screenPoint`, whatever the parents.
+    void MovePivotTo(glm::vec2 screenPoint, glm::vec2 screenSize);
 
     // The rect an object's UI occupies: its own UiRect inside its parent's, or
     // the parent's rect when it has none; the Canvas object covers the screen.
