@@ -428,7 +428,8 @@ void UiRenderer::DrawIcon(std::string_view sprite, glm::vec2 c, glm::vec2 box, g
         Shape(at(0.06f, -0.16f), sz(0.52f, 0.48f), 0.16f * s, white);
     } else if (sprite == "handPress") {
         // The same hand pushed down onto the screen: a shorter finger over a tap ripple.
-        glm::vec4 line = {0.1f, 0.1f, 0.12f, 0.85f * tint.w}, pressed = Tinted({0.86f, 0.88f, 0.92f}, tint, a);
+        glm::vec4 line = {0.1f, 0.1f, 0.12f, 0.85f * tint.w},
+                  pressed = Tinted({0.86f, 0.88f, 0.92f}, tint, a);
         float o = 0.05f;
         Shape(at(-0.05f, 0.3f), sz(0.42f, 0.42f), 1e6f, {1, 1, 1, 0.6f * tint.w}, kRing, 0.04f * s);
         Shape(at(-0.05f, 0.1f), sz(0.18f + o, 0.36f + o), 0.1f * s, line);

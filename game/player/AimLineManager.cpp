@@ -8,17 +8,8 @@
 
 namespace sp::game {
 
-AimLineManager* AimLineManager::instance = nullptr;
-
-AimLineManager::~AimLineManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void AimLineManager::OnCreate() {
-    if (!instance)
-        instance = this;
-    else if (instance != this)
-        scene().Destroy(gameObject());
+    ClaimInstance();
     if (!_lineRenderer) _lineRenderer = gameObject()->GetComponent<LineRenderer>();
     DefineOperation("SetLine", [this] { SetLine(); });
     DefineOperation("HideLine", [this] { HideLine(); });

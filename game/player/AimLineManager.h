@@ -7,8 +7,8 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/core/Script.h"
 #include "engine/core/Template.h"
+#include "game/game_flow/Singleton.h"
 
 namespace sp {
 class LineRenderer;
@@ -16,13 +16,10 @@ class LineRenderer;
 
 namespace sp::game {
 
-class AimLineManager : public Script {
+class AimLineManager : public Singleton<AimLineManager> {
 public:
     static constexpr float kMinVertexCount = 1;     // below it the curve's steps never reach the end
     static constexpr float kMaxVertexCount = 1000;  // above it the steps vanish in single precision
-
-    // The live aim line; cleared when it goes.
-    static AimLineManager* instance;
 
     Ref<SceneObject> startPoint;
     Ref<SceneObject> peakPoint;  // moved by SetLine to the middle, at point2YPosition
@@ -31,12 +28,11 @@ public:
     // Curve steps, and the number of marker spheres; kMinVertexCount..kMaxVertexCount.
     // Not changed once the markers exist.
     float vertexCount = 10;
-    float point2YPosition = 5;  // world height of the middle control point
+    float point2YPosition = 5;         // world height of the middle control point
     std::vector<glm::vec3> pointList;  // the curve's points, world positions
     const Template* spherePrefab = nullptr;
     std::vector<Ref<SceneObject>> sphereList;  // the markers, hidden until SetLine
 
-    ~AimLineManager() override;
     void OnCreate() override;
     void Start() override;
 

@@ -8,17 +8,8 @@
 
 namespace sp::game {
 
-TutorialManager* TutorialManager::instance = nullptr;
-
-TutorialManager::~TutorialManager() {
-    if (instance == this) instance = nullptr;
-}
-
 void TutorialManager::OnCreate() {
-    if (!instance)
-        instance = this;
-    else if (instance != this)
-        scene().Destroy(gameObject());
+    ClaimInstance();
     // A damaged save may hold a negative step; it would index the step list below zero.
     currentTutorialStep = std::max(0, engine().store().GetInt(keys::kTutorialStep));
     if (tutorialSteps) {

@@ -5,18 +5,14 @@
 
 #include <vector>
 
-#include "engine/core/Script.h"
+#include "game/game_flow/Singleton.h"
 
 namespace sp::game {
 
-class TutorialManager : public Script {
+class TutorialManager : public Singleton<TutorialManager> {
 public:
-    // The live manager; cleared when it goes.
-    static TutorialManager* instance;
-
     Ref<SceneObject> tutorialSteps;  // its direct children are the step objects, in child order
 
-    ~TutorialManager() override;
     void OnCreate() override;
 
     // Both are reached only by the scene's bindings (buttons, animation events).

@@ -80,10 +80,11 @@ TEST_F(ScenarioParseTest, AcceptsEveryCommand) {
     const char* text =
         "# a comment\n"
         "frames 10\nwait 0.5\npress 640 360\nmove 700 300  # trailing comment\nrelease\n"
-        "key M\nkey Escape\ntap play\ngoto spawner 0\nteleport 1.5 -2\npause\nresume\ndump\nquit\n"
+        "key M\nkey Escape\ntap play\ncall SetLine\ngoto spawner 0\nteleport 1.5 "
+        "-2\npause\nresume\ndump\nquit\n"
         "store AiCount0 2\n";
     ASSERT_TRUE(runner.Parse(text, "s.txt", commands, error)) << error;
-    EXPECT_EQ(commands.size(), 15u);
+    EXPECT_EQ(commands.size(), 16u);
 }
 
 TEST_F(ScenarioParseTest, ABadLineIsNamedByFileAndNumber) {
@@ -105,7 +106,9 @@ TEST_F(ScenarioParseTest, ABadLineIsNamedByFileAndNumber) {
                            "store Level",
                            "store Level x",
                            "store Level 3000000000",
-                           "store Level 2 3"};
+                           "store Level 2 3",
+                           "call",
+                           "call a b"};
     for (const char* line : cases) {
         commands.clear();
         std::string text = std::string("frames 1\n") + line + "\n";

@@ -127,5 +127,28 @@ TEST_F(UiRectTest, ScaledCanvasScalesOffsetsAndSizesButNotAnchors) {
     ExpectRect(stretched->ComputeScreenRect({2560, 1440}), {100, 0}, {2460, 1440});
 }
 
+TEST_F(UiRectTest, MovingThePivotOntoAScreenPointGoesThroughParentsAndScale) {
+    // A nested, stretched parent with margins, on a screen twice the reference size.
+    UiRect* panel = Element("panel", root);
+    panel->SetAnchors({0.1f, 0.2f}, {0.7f, 0.9f});
+    panel->sizeDelta = {-40, -20};
+    panel->anchoredPosition = {15, -5};
+    UiRect* hand = Element("hand", panel->gameObject());
+    hand->SetAnchors({0.2f, 0.3f}, {0.6f, 0.3f});
+    hand->pivot = {0.25f, 0.75f};
+    hand->sizeDelta = {80, 60};
+    const glm::vec2 screen{2560, 1440};
+    for (glm::vec2 point : {glm::vec2(1000, 700), glm::vec2(0, 0), glm::vec2(2500, 1400)}) {
+        hand->MovePivotTo(point, screen);
+        glm::vec2 at = hand->PivotScreenPoint(screen);
+        EXPECT_NEAR(at.x, point.x, 1e-2f);
+        EXPECT_NEAR(at.y, point.y, 1e-2f);
+    }
+    // The offset is in reference pixels: one screen pixel is half of one here.
+    glm::vec2 before = hand->anchoredPosition;
+    hand->MovePivotTo(hand->PivotScreenPoint(screen) + glm::vec2(10, 0), screen);
+    EXPECT_NEAR(hand->anchoredPosition.x - before.x, 5, 1e-3f);
+}
+
 }  // namespace
 }  // namespace sp
