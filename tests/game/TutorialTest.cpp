@@ -1,6 +1,6 @@
-// The first-run guidance read from a saved step (damaged, finished, past the
-// last arrow), an arrow without a target point, the upgrade panel passing the
-// last step, and the tutorial's step objects read from a damaged save.
+// The shipped first-run guidance read from a saved step (damaged, finished,
+// past the last arrow), an arrow without a target point, the upgrade panel
+// passing the last step, and the tutorial's step objects read from a damaged save.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,30 +17,31 @@ constexpr float kDt = 1 / 60.0f;
 
 class TutorialTest : public ::testing::Test, public GameFixture {
 protected:
-    // The world, a player with four stack slots and a finder, then the guidance with
-    // `arrows` arrows (each with its target at (i, 0, i) unless `childless`) asking for 3 balls.
+    // The shipped scene; `arrows` other than 6 gives the guidance that many arrows of its
+    // own (each with its target at (i, 0, i) unless `childless`), before it starts.
     void Begin(int arrows = 6, bool childless = false) {
         Build();
+        engine.scene().ForEachObject([this](SceneObject& o) {
+            if (!display) display = o.GetComponent<TutorialDisplay>();
+        });
+        ASSERT_TRUE(display);
+        if (arrows != 6 || childless) {
+            display->arrowList.clear();
+            for (int i = 0; i < arrows; ++i) {
+                SceneObject* arrow =
+                    engine.scene().CreateObject("Arrow" + std::to_string(i), &display->transform());
+                if (!childless) {
+                    SceneObject* target = engine.scene().CreateObject("Target", &arrow->transform);
+                    target->transform.SetPosition({float(i), 0, float(i)});
+                }
+                display->arrowList.push_back(arrow);
+            }
+        }
         Frames(1);
         player = Player();
-        ASSERT_TRUE(player);
-        finder = engine.scene().CreateObject("Finder", nullptr, false);
-        player->tutorialArrowFinder = finder;
-        for (int i = 0; i < 4; ++i)
-            player->ballPositionList.push_back(
-                engine.scene().CreateObject("Slot", &player->transform(), false));
-        SceneObject* guide = engine.scene().CreateObject("Guide", nullptr, false);
-        display = guide->AddComponent<TutorialDisplay>();
-        for (int i = 0; i < arrows; ++i) {
-            SceneObject* arrow = engine.scene().CreateObject("Arrow" + std::to_string(i), &guide->transform);
-            if (!childless) {
-                SceneObject* target = engine.scene().CreateObject("Target", &arrow->transform);
-                target->transform.SetPosition({float(i), 0, float(i)});
-            }
-            display->arrowList.push_back(arrow);
-        }
-        for (int i = 0; i < 3; ++i) display->ballList.push_back(engine.scene().CreateObject("Ball"));
-        guide->SetActive(true);
+        ASSERT_TRUE(player && player->tutorialArrowFinder);
+        finder = player->tutorialArrowFinder.get();
+        ASSERT_EQ(display->ballList.size(), 3u) << "the shipped guidance asks for three balls";
     }
     // Runs `seconds`, noting whether the finder or any arrow was ever shown.
     void Run(float seconds) {
@@ -50,8 +51,10 @@ protected:
             arrowEverShown = arrowEverShown || display->ShownArrow() >= 0;
         }
     }
+    // Shows the first n stack slots, as n carried balls would.
     void Carry(int n) {
-        for (int i = 0; i < 4; ++i) player->ballPositionList[static_cast<size_t>(i)]->SetActive(i < n);
+        for (size_t i = 0; i < player->ballPositionList.size(); ++i)
+            player->ballPositionList[i]->SetActive(static_cast<int>(i) < n);
     }
     int Stored() { return engine.store().GetInt(keys::kTutorialProgress); }
 
@@ -113,7 +116,7 @@ TEST_F(TutorialTest, AnArrowWithoutATargetPointIsShownAndAimsTheFinderAtNothing)
 
 TEST_F(TutorialTest, TheFinderAimsAtTheCurrentArrowsFirstChild) {
     engine.store().SetInt(keys::kTutorialProgress, 3);
-    Begin();
+    Begin(4);
     player->trophyCount = 2;
     Run(0.3f);
     ASSERT_TRUE(player->tutorialTarget);
@@ -153,7 +156,7 @@ TEST_F(TutorialTest, WithASeventhArrowStepSixStoresTheFinishedMark) {
 TEST_F(TutorialTest, AGoalTheStackCannotHoldKeepsTheFirstStep) {
     Begin();
     for (int i = 0; i < 2; ++i) display->ballList.push_back(engine.scene().CreateObject("Ball"));
-    Carry(4);  // five asked for, four slots
+    Carry(4);  // five asked for; four is the base capacity
     Run(2.0f);
     EXPECT_EQ(display->tutorialProgress, 0);
     EXPECT_EQ(display->ShownArrow(), 0);
@@ -161,15 +164,13 @@ TEST_F(TutorialTest, AGoalTheStackCannotHoldKeepsTheFirstStep) {
 
 TEST_F(TutorialTest, ADamagedStepObjectCountReadsAsTheFirstStep) {
     engine.store().SetInt(keys::kTutorialStep, -2);
-    SceneObject* managerObject = engine.scene().CreateObject("TutorialManager", nullptr, false);
-    SceneObject* steps = engine.scene().CreateObject("Steps");
-    for (int i = 0; i < 3; ++i) engine.scene().CreateObject("Step", &steps->transform, false);
-    auto* manager = managerObject->AddComponent<TutorialManager>();
-    manager->tutorialSteps = steps;
-    managerObject->SetActive(true);
+    Build();
+    TutorialManager* manager = TutorialManager::instance;
+    ASSERT_TRUE(manager);
+    ASSERT_EQ(manager->Steps().size(), 3u);
     EXPECT_EQ(manager->CurrentStep(), 0);
     manager->OpenTutorialAction();
-    EXPECT_TRUE(steps->transform.GetChild(0)->gameObject()->activeSelf());
+    EXPECT_TRUE(manager->Steps()[0]->activeSelf());
     manager->ComplateTutorialAction();
     EXPECT_EQ(engine.store().GetInt(keys::kTutorialStep), 1);
 }
