@@ -227,8 +227,10 @@ void RegisterPlayer(ComponentRegistry& r) {
         f.ObjectRef("peakPoint", a.peakPoint);
         f.ObjectRef("endPoint", a.endPoint);
         f.OptionalObjectRef("lineRenderer", a._lineRenderer);
-        a.vertexCount = f.Float("vertexCount");
-        a.point2YPosition = f.Float("point2YPosition");
+        // Below one step the curve never reaches its end; far above, the steps vanish in single precision.
+        a.vertexCount = f.Float(
+            "vertexCount", Range::From(AimLineManager::kMinVertexCount, AimLineManager::kMaxVertexCount));
+        a.point2YPosition = f.Float("point2YPosition", Range::From(-1000, 1000));
         a.spherePrefab = f.OptionalTemplateRef("spherePrefab");
     });
 }
@@ -386,13 +388,13 @@ void RegisterTutorial(ComponentRegistry& r) {
         f.ObjectRef("clickHandImage", t.clickHandImage);
         f.ObjectRef("basicHandImage", t.basicHandImage);
         f.ObjectRef("origin", t.origin);
-        t.alwaysFollow = f.Bool("alwaysFollow", false);
-        t.resetMouse = f.Bool("resetMouse", true);
-        t.offset = f.Float("offset");
+        t.alwaysFollow = f.Bool("alwaysFollow");
+        t.resetMouse = f.Bool("resetMouse");
+        t.offset = f.Float("offset", Range::From(0, 10000));  // pixels
     });
     r.Register<ArrowBob>("ArrowBob", [](ArrowBob& b, FieldReader& f) {
-        b.amplitude = f.Float("amplitude", b.amplitude);
-        b.period = f.Float("period", b.period);
+        b.amplitude = f.Float("amplitude", Range::From(0, 100));
+        b.period = f.Float("period", Range::Above(0, 3600));
     });
 }
 

@@ -27,8 +27,8 @@ public:
     Ref<LineRenderer> _lineRenderer;
     // Curve steps, and the number of marker spheres; kMinVertexCount..kMaxVertexCount.
     // Not changed once the markers exist.
-    float vertexCount = 10;
-    float point2YPosition = 5;         // world height of the middle control point
+    float vertexCount = kMinVertexCount;
+    float point2YPosition = 0;         // world height of the middle control point, -1000..1000
     std::vector<glm::vec3> pointList;  // the curve's points, world positions
     const Template* spherePrefab = nullptr;
     std::vector<Ref<SceneObject>> sphereList;  // the markers, hidden until SetLine

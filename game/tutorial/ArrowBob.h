@@ -10,8 +10,8 @@ namespace sp::game {
 
 class ArrowBob : public Script {
 public:
-    float amplitude = 0.25f;  // units above and below the rest height, >= 0
-    float period = 1.2f;      // seconds for one full bob, > 0
+    float amplitude = 0;  // units above and below the rest height, 0..100
+    float period = 0;     // seconds for one full bob, > 0 (0: not set, no bob)
 
     void OnCreate() override;
     void Update() override;

@@ -19,10 +19,10 @@ public:
     Ref<UiRect> basicHandImage;  // the open hand
     Ref<UiRect> origin;          // rest point of the hand images
     bool alwaysFollow = false;   // keep the hand at the last drag offset after release
-    bool resetMouse = true;      // put the hand back on origin at release
-    // Largest length of the hand's displacement, >= 0. The pointer's movement in screen
+    bool resetMouse = false;     // put the hand back on origin at release
+    // Largest length of the hand's displacement, 0..10000. The pointer's movement in screen
     // pixels is used directly as the displacement in the hands' reference pixels.
-    float offset = 100;
+    float offset = 0;
 
     void Update() override;
 

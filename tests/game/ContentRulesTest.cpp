@@ -63,6 +63,7 @@ std::vector<ContentEdit> Edits() {
     const std::string kSpawner = "content/stations.json: /templates/BaseballSpawnerStation/components/1/";
     const std::string kBuy = "content/stations.json: /templates/BuyStation/components/1/myPrice: ";
     const std::string kLevels = "content/main.json: /templates/Scene/children/0/children/1/components/0/";
+    const std::string kAimLine = "content/main.json: /templates/Scene/children/0/children/3/components/1/";
     return {
         // Sizes and masses the physics library cannot take.
         {"HugePickupRadius", "tuning.json", R"("ballPickupRadius": 0.9)", R"("ballPickupRadius": 1e15)",
@@ -137,6 +138,17 @@ std::vector<ContentEdit> Edits() {
          kLevels +
              "levelPrefabList/0: expected the zone \"AwayPoint\" tagged \"CallBall\" to be its pitching "
              "machine or inside it (a BallThrowerDisplay)"},
+        // The tutorial's hand, arrows and aim line.
+        {"AimLineWithoutSteps", "main.json", R"("vertexCount": 16)", R"("vertexCount": 0)",
+         kAimLine + "vertexCount: expected a number from 1 to 1000, found 0"},
+        {"AimLineStepsTooSmallToAdd", "main.json", R"("vertexCount": 16)", R"("vertexCount": 1001)",
+         kAimLine + "vertexCount: expected a number from 1 to 1000, found 1001"},
+        {"HandWithNegativeReach", "main.json", R"("offset": 100)", R"("offset": -5)",
+         "content/main.json: /templates/Scene/children/3/children/2/components/1/offset: expected a number "
+         "from 0 to 10000, found -5"},
+        {"ArrowThatNeverBobsRound", "tutorial.json", R"("period": 1.2)", R"("period": 0)",
+         "content/tutorial.json: /templates/GuideArrow/children/1/components/1/period: expected a number "
+         "above 0 and at most 3600, found 0"},
         {"UseOfAMissingTemplate", "areas.json", R"("use": "#BuyStation")", R"("use": "#BuyStaton")",
          "content/areas.json: /templates/BasketballArea/children/0/children/9/use: no template "
          "\"BuyStaton\""},
@@ -189,6 +201,15 @@ TEST(ContentRulesTest, EveryTunedFieldLeftOutIsReportedWithItsPath) {
         {"main.json", R"(, "cameraTransitionDelay": 0.6)", "/templates/Scene/children/2/components/1",
          "cameraTransitionDelay"},
         {"effects.json", R"(, "closeDelay": "$effectSeconds")", "/templates/Puff/components/1", "closeDelay"},
+        {"main.json", R"( "vertexCount": 16,)", "/templates/Scene/children/0/children/3/components/1",
+         "vertexCount"},
+        {"main.json", R"("point2YPosition": 6, )", "/templates/Scene/children/0/children/3/components/1",
+         "point2YPosition"},
+        {"main.json", R"(, "offset": 100)", "/templates/Scene/children/3/children/2/components/1", "offset"},
+        {"main.json", R"( "resetMouse": true,)", "/templates/Scene/children/3/children/2/components/1",
+         "resetMouse"},
+        {"tutorial.json", R"("amplitude": 0.25, )", "/templates/GuideArrow/children/1/components/1",
+         "amplitude"},
     };
     for (const MissingField& c : cases) {
         const ContentEdit edit{c.key, c.file, c.from, "", ""};

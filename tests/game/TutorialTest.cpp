@@ -42,6 +42,8 @@ protected:
         ASSERT_TRUE(player && player->tutorialArrowFinder);
         finder = player->tutorialArrowFinder.get();
         ASSERT_EQ(display->ballList.size(), 3u) << "the shipped guidance asks for three balls";
+        ASSERT_LE(static_cast<int>(display->ballList.size()), player->baseStackCount)
+            << "a new player must be able to carry what the first step asks for";
     }
     // Runs `seconds`, noting whether the finder or any arrow was ever shown.
     void Run(float seconds) {
