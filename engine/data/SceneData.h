@@ -26,7 +26,7 @@
 // over the template's (the first component of that type on that object):
 //
 //     { "use": "#UpgradeStation", "set": { "PlatformTriggerSystem": { "upgradeCenterIndex": 2 },
-//                                          "Sign:WorldLabel": { "text": "Football" } } }
+//                                          "Sign:WorldLabel": { "text": "North gate" } } }
 //
 // Field types are checked by each component type's reader (see ComponentRegistry.h).
 #pragma once
