@@ -298,11 +298,8 @@ Routine AiDisplay::ThrowStarter() {
 
 void AiDisplay::ThrowBall() {
     if (!targetBall) return;
-    if (targetBall->transform.ChildCount() == 0) {
-        targetBall->SetActive(false);
-        return;
-    }
-    SceneObject* ballObject = targetBall->transform.GetChild(0)->gameObject();
+    SceneObject* ballObject = BallOfPickedSlot(*targetBall);
+    if (!ballObject) return;
     auto* ball = ballObject->GetComponent<BallDisplay>();
     ballObject->transform.SetLocalPosition(glm::vec3(0));
 

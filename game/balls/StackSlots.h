@@ -36,4 +36,14 @@ inline SceneObject* LowestHiddenSlot(const std::vector<Ref<SceneObject>>& slots)
     return best;
 }
 
+// The ball a picked slot holds, ready to launch; a slot that lost its ball is hidden and
+// gives none, so a launch never reads a ball that is not there.
+inline SceneObject* BallOfPickedSlot(SceneObject& slot) {
+    if (slot.transform.ChildCount() == 0) {
+        slot.SetActive(false);
+        return nullptr;
+    }
+    return slot.transform.GetChild(0)->gameObject();
+}
+
 }  // namespace sp::game

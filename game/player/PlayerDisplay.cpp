@@ -373,11 +373,8 @@ Routine PlayerDisplay::SendShoot(Ref<SceneObject> zone) {
 
 void PlayerDisplay::LaunchTargetBall() {
     if (!targetBall) return;
-    if (targetBall->transform.ChildCount() == 0) {
-        targetBall->SetActive(false);
-        return;
-    }
-    SceneObject* ballObject = targetBall->transform.GetChild(0)->gameObject();
+    SceneObject* ballObject = BallOfPickedSlot(*targetBall);
+    if (!ballObject) return;
     auto* ball = ballObject->GetComponent<BallDisplay>();
     // The ball leaves its sport's hold point; a ball of another sport than the area's ends shooting.
     SceneObject* launch = nullptr;
