@@ -124,11 +124,15 @@ protected:
             if (entry.path().extension() == ".json")
                 fs::copy_file(entry.path(), content_ / entry.path().filename());
         std::string tuning = testing::ReadBytes(content_ / "tuning.json");
-        for (auto [from, to] : {std::pair{"\"buyPriceBasketball\": 350", "\"buyPriceBasketball\": 23"},
-                                std::pair{"\"buyPriceFootball\": 700", "\"buyPriceFootball\": 30"}}) {
-            const size_t at = tuning.find(from);
-            ASSERT_NE(at, std::string::npos) << "the shipped tuning has no " << from;
-            tuning.replace(at, std::string(from).size(), to);
+        // Whatever the shipped prices are, so that a pacing change leaves this fixture alone.
+        for (auto [key, price] : {std::pair{"buyPriceBasketball", 23}, std::pair{"buyPriceFootball", 30}}) {
+            const std::string entry = "\"" + std::string(key) + "\": ";
+            const size_t at = tuning.find(entry);
+            ASSERT_NE(at, std::string::npos) << "the shipped tuning has no " << key;
+            const size_t from = at + entry.size();
+            const size_t to = tuning.find_first_not_of("0123456789", from);
+            ASSERT_GT(to, from) << key << " is not a whole number";
+            tuning.replace(from, to - from, std::to_string(price));
         }
         testing::WriteBytes(content_ / "tuning.json", tuning);
     }

@@ -102,11 +102,11 @@ std::vector<ContentEdit> Edits() {
         {"BaseAboveMax", "tuning.json", R"("baseStackCount": 4)", R"("baseStackCount": 12)",
          kPlayer + "baseStackCount: expected at most maxStackCount (10), found 12 (from $baseStackCount)"},
         // Prices and delays above 0.
-        {"FreeArea", "tuning.json", R"("buyPriceBasketball": 350)", R"("buyPriceBasketball": 0)",
+        {"FreeArea", "tuning.json", R"("buyPriceBasketball": 400)", R"("buyPriceBasketball": 0)",
          kBuy + "expected an integer from 1 to 1000000000, found 0 (from $buyPriceBasketball)"},
-        {"NegativePrice", "tuning.json", R"("buyPriceBasketball": 350)", R"("buyPriceBasketball": -350)",
-         kBuy + "expected an integer from 1 to 1000000000, found -350 (from $buyPriceBasketball)"},
-        {"ZeroSpawnDelay", "tuning.json", R"("ballSpawnDelay": 1.5)", R"("ballSpawnDelay": 0)",
+        {"NegativePrice", "tuning.json", R"("buyPriceBasketball": 400)", R"("buyPriceBasketball": -400)",
+         kBuy + "expected an integer from 1 to 1000000000, found -400 (from $buyPriceBasketball)"},
+        {"ZeroSpawnDelay", "tuning.json", R"("ballSpawnDelay": 1.2)", R"("ballSpawnDelay": 0)",
          kSpawner +
              "ballSpawnDelay: expected a number above 0 and at most 3600, found 0 (from $ballSpawnDelay)"},
         {"NegativeMinSpawnDelay", "tuning.json", R"("minSpawnDelay": 0.3)", R"("minSpawnDelay": -0.3)",
