@@ -236,6 +236,10 @@ std::string FileUri(const std::string& path, const char* query) {
 int OpenForReading(const std::string& path, sqlite3*& db) {
     int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
     if (rc == SQLITE_OK) {
+        // Set before the first read: a reader's close must never checkpoint. Where a read-only handle
+        // cannot take a write lock that close gives up, but where file locks always succeed (the browser
+        // build's file system has none) it would delete a -wal that is about to be moved aside with its file.
+        sqlite3_db_config(db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         std::string probe;
         rc = QueryText(db, "SELECT count(*) FROM sqlite_schema", probe);
         if (rc == SQLITE_OK) return rc;
