@@ -8,7 +8,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "engine/core/Script.h"
+#include "game/balls/BallCarrier.h"
 #include "game/sports/SportKind.h"
 
 namespace sp {
@@ -20,7 +20,8 @@ namespace sp::game {
 
 class PlatformDisplay;
 
-class AiDisplay : public Script {
+// The stack is the BallCarrier's: more slots than maxBallStackCount, which is at least 1.
+class AiDisplay : public BallCarrier {
 public:
     // Fixed by the game's rules.
     static constexpr float kReachDistance = 1.5f;       // units from a spot that count as arrived
@@ -44,16 +45,14 @@ public:
     Ref<SceneObject>
         baseBallBatShootPos;  // bat pose while idle and swinging (local rotation, world position)
     Ref<Animator> _animator;
-    Ref<NavAgent> _navmesh;                          // off while the worker stands or shoots
-    Ref<SceneObject> ballThrowPositionForBaseBall;   // where the machine pitches to
-    Ref<PlatformDisplay> _platform;                  // set by the upgrade center
-    std::vector<Ref<SceneObject>> ballPositionList;  // stack slots, more than maxBallStackCount
-    std::vector<Ref<SceneObject>> hairList;          // variants; one is shown
-    int aiNumber = 0;                                // 1-based within the area, in seat order; 0 never works
-    int maxBallStackCount = 0;                       // capacity, >= 1, below the slot count
-    bool waitInput = false;                          // the shooting routine owns the worker
-    Ref<SceneObject> targetBall;                     // the slot being handed in or shot
-    float shootDelay = 0;                            // seconds after each shot, >= 0
+    Ref<NavAgent> _navmesh;                         // off while the worker stands or shoots
+    Ref<SceneObject> ballThrowPositionForBaseBall;  // where the machine pitches to
+    Ref<PlatformDisplay> _platform;                 // set by the upgrade center
+    std::vector<Ref<SceneObject>> hairList;         // variants; one is shown
+    int aiNumber = 0;                               // 1-based within the area, in seat order; 0 never works
+    bool waitInput = false;                         // the shooting routine owns the worker
+    Ref<SceneObject> targetBall;                    // the slot being handed in or shot
+    float shootDelay = 0;                           // seconds after each shot, >= 0
     bool hired = false;
     bool idle = false;                  // latch: the idle or seated pose shows
     bool run = false;                   // latch: the run pose shows

@@ -8,14 +8,11 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
 #include "engine/render/MeshRenderer.h"
-#include "engine/ui/WorldLabel.h"
-#include "game/ai_workers/AiDisplay.h"
+#include "game/balls/BallCarrier.h"
+#include "game/balls/BallSource.h"
 #include "game/balls/StackSlots.h"
-#include "game/game_flow/Counters.h"
+#include "game/game_flow/AreaRecord.h"
 #include "game/game_flow/LevelManager.h"
-#include "game/platforms/PlatformDisplay.h"
-#include "game/platforms/PlatformTriggerSystem.h"
-#include "game/player/PlayerDisplay.h"
 
 namespace sp::game {
 
@@ -73,7 +70,7 @@ void BallDisplay::OnEnable() {
 
 void BallDisplay::Start() {
     if (LevelManager::instance && LevelManager::instance->player)
-        _player = LevelManager::instance->player->GetComponent<PlayerDisplay>();
+        _player = LevelManager::instance->player->GetComponent<BallCarrier>();
 }
 
 void BallDisplay::OnDisable() {
@@ -111,37 +108,28 @@ void BallDisplay::ChangeLayer() {
 void BallDisplay::CollectEffect(Carrier carrier) {
     // Refusals: no player known yet, or the ball is already taken or flying.
     if (!_player || collected) return;
-    PlayerDisplay& p = *_player;
 
     // The carrier's stack and capacity; the player also refuses a ball of another sport outright.
     const bool player = carrier.IsPlayer();
-    const std::vector<Ref<SceneObject>>* stack = nullptr;
-    int capacity = 0;
-    if (player) {
-        if (p.carriedSport && *p.carriedSport != ball) return;
-        stack = &p.ballPositionList;
-        capacity = p.maxBallStackCount;
-    } else {
-        stack = &carrier.worker()->ballPositionList;
-        capacity = carrier.worker()->maxBallStackCount;
-    }
+    BallCarrier& taker = player ? *_player : *carrier.worker();
+    if (!taker.Takes(ball)) return;
 
     // Slot: the lowest hidden one, earlier on ties; none once the stack is at capacity
     // (tested against the capacity in force before this pickup adopts its sport).
-    SceneObject* slot = ShownSlotCount(*stack) < capacity ? LowestHiddenSlot(*stack) : nullptr;
+    const std::vector<Ref<SceneObject>>& stack = taker.ballPositionList;
+    SceneObject* slot = ShownSlotCount(stack) < taker.maxBallStackCount ? LowestHiddenSlot(stack) : nullptr;
 
     // A refused ball stays where it is and stays listed at its spawner: the spawner would never
     // refill a slot it still holds, and the workers must still count and pick it.
     if (!slot) return;
 
+    taker.Took(ball);
     if (player) {
-        p.carriedSport = ball;
-        p.CheckBallType();
         if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Stack));
         playerBall = true;
         slot->transform.SetLocalScale(glm::vec3(ball == SportKind::Baseball ? 1.0f : kStackSlotScale));
     }
-    // A worker's pickup is silent and leaves its slot's scale and the player's carried kind alone.
+    // A worker's pickup is silent and leaves its slot's scale alone.
     collected = true;
     // A ball taken on its way into the spawner stops rolling: it now rides in the slot.
     tweens().KillAll(*gameObject());
@@ -169,7 +157,7 @@ Tween BallDisplay::Leg(const SceneObject& end, float seconds, float jumpPower) {
     return leg;
 }
 
-Routine BallDisplay::Fly(Ref<PlatformDisplay> platform, Ref<SceneObject> targetShootPos) {
+Routine BallDisplay::Fly(Ref<AreaRecord> platform, Ref<SceneObject> targetShootPos) {
     // This runs as the sender's routine: the ball may be destroyed while it waits.
     Ref<BallDisplay> self = this;
     const FlightPlan& plan = kFlights[ball];
@@ -198,7 +186,7 @@ Routine BallDisplay::Fly(Ref<PlatformDisplay> platform, Ref<SceneObject> targetS
 
 void BallDisplay::BeforeShoot() {
     if (!_player && LevelManager::instance && LevelManager::instance->player)
-        _player = LevelManager::instance->player->GetComponent<PlayerDisplay>();
+        _player = LevelManager::instance->player->GetComponent<BallCarrier>();
     collected = true;
     transform().SetParent(nullptr, true);
     if (_rigidBody) _rigidBody->SetKinematic(true);
@@ -218,11 +206,7 @@ void BallDisplay::AfterShoot() {
     if (SphereCollider* solid = LandingCollider()) solid->SetEnabled(true);
     if (_rigidBody) _rigidBody->SetKinematic(false);
     if (_player) {
-        PlayerDisplay& p = *_player;
-        p.trophyCount = SaturatingAdd(p.trophyCount, 1);
-        if (p.trophyText) p.StartRoutine(p.ShakeEffect(p.trophyText->gameObject()));
-        p.WriteText();
-        p.SaveCounters();
+        _player->EarnTrophy();
         if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Score));
     }
     if (LevelManager::instance)

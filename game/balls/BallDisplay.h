@@ -15,12 +15,12 @@ struct Template;
 
 namespace sp::game {
 
-class PlatformDisplay;
+class AreaRecord;
+class BallCarrier;
+class BallSource;
 
 // Where a live ball is on its road; retired balls are gone.
 enum class BallStage { Sliding, Parked, Carried, Flying, Landed };
-class PlatformTriggerSystem;
-class PlayerDisplay;
 
 class BallDisplay : public Script {
 public:
@@ -35,9 +35,9 @@ public:
     static constexpr float kGolfRollSeconds = 0.5f;
 
     SportKind ball = SportKind::Basketball;
-    bool collected = false;  // taken or in flight; every deactivation clears it
-    Ref<PlayerDisplay> _player;
-    Ref<PlatformTriggerSystem> _myPlatform;    // the spawner that produced the ball
+    bool collected = false;                    // taken or in flight; every deactivation clears it
+    Ref<BallCarrier> _player;                  // the player: its stack, and its trophy when the ball lands
+    Ref<BallSource> _myPlatform;               // the spawner that produced the ball
     Ref<Rigidbody> _rigidBody;                 // kinematic in flight, dynamic once landed
     bool spawnerBall = false;                  // parked in a spawn slot and listed there
     Ref<MeshRenderer> myMesh;                  // the shown model of the ball's sport
@@ -58,7 +58,7 @@ public:
     void CollectEffect(Carrier carrier);
     // The flight, run as a routine of the sender; its first step detaches the ball.
     // `targetShootPos` is the end of a football or golf flight and may be absent for basketball.
-    Routine Fly(Ref<PlatformDisplay> platform, Ref<SceneObject> targetShootPos);
+    Routine Fly(Ref<AreaRecord> platform, Ref<SceneObject> targetShootPos);
 
 private:
     void ChangeLayer();

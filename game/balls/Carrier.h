@@ -4,19 +4,19 @@
 
 namespace sp::game {
 
-class AiDisplay;
+class BallCarrier;
 
 class Carrier {
 public:
     static Carrier Player() { return Carrier(nullptr); }
-    static Carrier Worker(AiDisplay& worker) { return Carrier(&worker); }
+    static Carrier Worker(BallCarrier& worker) { return Carrier(&worker); }
 
     bool IsPlayer() const { return worker_ == nullptr; }
-    AiDisplay* worker() const { return worker_; }  // null for the player
+    BallCarrier* worker() const { return worker_; }  // null for the player
 
 private:
-    explicit Carrier(AiDisplay* worker) : worker_(worker) {}
-    AiDisplay* worker_;
+    explicit Carrier(BallCarrier* worker) : worker_(worker) {}
+    BallCarrier* worker_;
 };
 
 }  // namespace sp::game

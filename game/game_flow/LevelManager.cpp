@@ -10,12 +10,12 @@
 #include "engine/core/Engine.h"
 #include "engine/store/ProgressBatch.h"
 #include "engine/ui/UiImage.h"
+#include "game/game_flow/AreaRecord.h"
 #include "game/game_flow/ConfettiManager.h"
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/SaveKeys.h"
 #include "game/game_flow/SavedValues.h"
-#include "game/platforms/PlatformDisplay.h"
-#include "game/player/PlayerDisplay.h"
+#include "game/game_flow/SpawnedPlayer.h"
 
 namespace sp::game {
 
@@ -56,7 +56,7 @@ void LevelManager::SetLevel() {
 }
 
 void LevelManager::NumberArea(SceneObject& area, int number) {
-    PlatformDisplay* record = PlatformDisplay::Of(area);
+    AreaRecord* record = AreaRecord::Of(area);
     assert(record && "An area template's first child must carry a PlatformDisplay");
     if (record) record->platformNumber = number;
 }
@@ -107,7 +107,10 @@ void LevelManager::Spawn() {
         if (autoCam) autoCam->transform.SetPosition(p->transform.Position());
         p->SetActive(true);
         currentLevelObjectsList.push_back(p);
-        if (GameManager::instance) GameManager::instance->player = p->GetComponent<PlayerDisplay>();
+        // The new player records itself in the game manager; a template without the player's script
+        // leaves the game with no player.
+        if (GameManager::instance) GameManager::instance->player = nullptr;
+        if (auto* spawned = p->GetComponent<SpawnedPlayer>()) spawned->Spawned();
     }
     SpawnParticle();
 }
@@ -126,7 +129,7 @@ void LevelManager::ResetList(std::vector<Ref<SceneObject>>& list) {
 
 void LevelManager::ResetInput() {
     if (!player) return;
-    if (auto* p = player->GetComponent<PlayerDisplay>()) p->waitInput = false;
+    if (auto* p = player->GetComponent<SpawnedPlayer>()) p->ResetInput();
 }
 
 void LevelManager::CallNewArea() {

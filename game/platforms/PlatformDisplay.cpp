@@ -13,8 +13,7 @@
 namespace sp::game {
 
 PlatformDisplay* PlatformDisplay::Of(const SceneObject& area) {
-    Transform* first = area.transform.GetChild(0);
-    return first ? first->gameObject()->GetComponent<PlatformDisplay>() : nullptr;
+    return dynamic_cast<PlatformDisplay*>(AreaRecord::Of(area));
 }
 
 NavBox PlatformDisplay::FullSizeBox(const SceneObject& floor, const SceneObject& areaRoot) {

@@ -7,6 +7,7 @@
 
 #include "engine/core/Script.h"
 #include "engine/nav/NavMesh.h"
+#include "game/game_flow/AreaRecord.h"
 #include "game/sports/SportKind.h"
 
 namespace sp::game {
@@ -14,11 +15,10 @@ namespace sp::game {
 class BallThrowerDisplay;
 class PlatformTriggerSystem;
 
-class PlatformDisplay : public Script {
+// The number and the target point are the AreaRecord's.
+class PlatformDisplay : public AreaRecord {
 public:
     SportKind ball = SportKind::Basketball;
-    int platformNumber = 0;                         // 0 for the first area; written by the level manager
-    Ref<SceneObject> targetPoint;                   // hoop, goal, hole or baseball target
     std::vector<Ref<SceneObject>> targetPointList;  // football: the goal's aim points, filled at start
     Ref<SceneObject> shootPoint;                    // not read
     Ref<SceneObject> shootPositionsForAi;           // child k - 1 is worker k's shooting spot

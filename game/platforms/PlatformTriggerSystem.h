@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "engine/core/Script.h"
+#include "game/balls/BallSource.h"
 #include "game/sports/SportKind.h"
 
 namespace sp {
@@ -23,7 +23,8 @@ class PlayerDisplay;
 
 enum class TriggerType { Shop = 0, Upgrade = 1, BallSpawner = 2, BuyArea = 3 };
 
-class PlatformTriggerSystem : public Script {
+// A ball spawner's list of the balls parked at it is the BallSource's.
+class PlatformTriggerSystem : public BallSource {
 public:
     // Fixed by the game's rules.
     static constexpr float kSpawnerStartSeconds =
@@ -50,7 +51,6 @@ public:
     PerSport<const Template*> ballPrefab{};               // the ball template of each sport
     Ref<SceneObject> ballSpawnPositions;                  // its children are the spawn slots
     std::vector<Ref<SceneObject>> ballSpawnPositionList;  // the slots, collected at start
-    std::vector<Ref<SceneObject>> myBallList;             // balls placed here and not yet retired
     float ballSpawnDelay = 0;                             // seconds between two cycles, > 0
     SportKind ballSport = SportKind::Basketball;          // which ball (and worker) template it uses
     Ref<SceneObject> ballStartPos, ballFinishPos;         // a new ball slides from the first to the second

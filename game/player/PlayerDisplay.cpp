@@ -138,6 +138,27 @@ void PlayerDisplay::CheckBallType() {
     if (carriedSport) maxBallStackCount = stackCapacity[*carriedSport];
 }
 
+bool PlayerDisplay::Takes(SportKind sport) const {
+    // The stack holds one sport at a time.
+    return !carriedSport || *carriedSport == sport;
+}
+
+void PlayerDisplay::Took(SportKind sport) {
+    carriedSport = sport;
+    CheckBallType();
+}
+
+void PlayerDisplay::EarnTrophy() {
+    trophyCount = SaturatingAdd(trophyCount, 1);
+    if (trophyText) StartRoutine(ShakeEffect(trophyText->gameObject()));
+    WriteText();
+    SaveCounters();
+}
+
+void PlayerDisplay::Spawned() {
+    if (GameManager::instance) GameManager::instance->player = this;
+}
+
 void PlayerDisplay::OnTriggerEnter(Collider& other) {
     // Each tag is its own test.
     SceneObject* o = other.gameObject();

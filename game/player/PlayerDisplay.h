@@ -10,7 +10,8 @@
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "engine/core/Script.h"
+#include "game/balls/BallCarrier.h"
+#include "game/game_flow/SpawnedPlayer.h"
 #include "game/sports/SportKind.h"
 
 namespace sp {
@@ -33,7 +34,8 @@ struct ShootingState {
     bool ikOnFootBall = false;  // the right foot follows footPos; only the player template sets it
 };
 
-class PlayerDisplay : public Script {
+// The stack and its capacity are the BallCarrier's.
+class PlayerDisplay : public BallCarrier, public SpawnedPlayer {
 public:
     static constexpr float kRampStep = 0.05f;        // share of the way to full speed per held frame
     static constexpr float kLabelPulseScale = 1.2f;  // money and trophy labels grow by this and back
@@ -57,9 +59,8 @@ public:
     float sensitivity = 0.01f;  // drag scale; changes neither direction nor speed unless 0
     bool waitInput = false;     // the upgrade panel is open: the update does nothing
 
-    // Stack and shooting (filled in by the stack, shooting and batting code).
-    std::vector<Ref<SceneObject>> ballPositionList;  // stack slots on the body
-    Ref<PlatformDisplay> _platform;                  // area whose zone the player shoots in
+    // Shooting (filled in by the stack, shooting and batting code).
+    Ref<PlatformDisplay> _platform;  // area whose zone the player shoots in
     Ref<SceneObject> ballPosForFootball;
     Ref<SceneObject> righthandPos;  // right-hand IK target, tweened between hand01 and hand02
     Ref<SceneObject> trophyParent;  // floating trophy counter; follows the player as a root object
@@ -68,7 +69,6 @@ public:
     // Counters.
     int trophyCount = 0;
     int myMoney = 0;
-    int maxBallStackCount = 0;  // capacity for the kind now carried
 
     Ref<SceneObject> moneyVfx;             // shown by the buy area while it takes money
     Ref<SceneObject> tutorialArrowFinder;  // stands on the player and points at tutorialTarget
@@ -100,6 +100,13 @@ public:
     void OnTriggerEnter(Collider& other) override;
     void OnTriggerExit(Collider& other) override;
     void OnAnimatorIK(int layer) override;
+
+    // What a ball and the level manager ask of the player.
+    bool Takes(SportKind sport) const override;
+    void Took(SportKind sport) override;
+    void EarnTrophy() override;
+    void Spawned() override;
+    void ResetInput() override { waitInput = false; }
 
     void Run();
     void FingerUp() { Idle(); }
