@@ -23,7 +23,9 @@
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
+#include "game/game_flow/MoneyFlightDisplay.h"
 #include "game/platforms/BallThrowerDisplay.h"
+#include "game/platforms/PileFlight.h"
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/PlatformTriggerSystem.h"
 #include "game/player/AimLineManager.h"
@@ -146,9 +148,13 @@ nlohmann::json SpawnerState(PlatformDisplay& record) {
 nlohmann::json ShopState(PlatformDisplay& record) {
     PlatformTriggerSystem* s = StationOf(record, TriggerType::Shop);
     if (!s) return nullptr;
-    int piles = 0;
-    for (const auto& pile : s->moneyList) piles += pile && pile->activeSelf();
-    return {{"piles", piles}};
+    int piles = 0, flying = 0;
+    for (const auto& pile : s->moneyList) {
+        piles += pile && pile->activeSelf();
+        const auto* flight = pile ? pile->GetComponent<game::PileFlight>() : nullptr;
+        flying += flight && flight->flying();
+    }
+    return {{"piles", piles}, {"flying", flying}};
 }
 
 nlohmann::json BuyState(PlatformDisplay& record) {
@@ -447,13 +453,17 @@ void GameHost::DescribeState(nlohmann::json& state) {
     if (LevelManager* lm = LevelManager::instance) {
         const LevelManager::PlayedEffects& now = lm->playedEffects();
         if (lm != effectsOf_ || now.money < lastEffects_.money || now.puff < lastEffects_.puff ||
-            now.dropped < lastEffects_.dropped) {
+            now.dropped < lastEffects_.dropped || now.pileOut < lastEffects_.pileOut ||
+            now.coinFlown < lastEffects_.coinFlown || now.counterPulse < lastEffects_.counterPulse) {
             effectsOf_ = lm;
             lastEffects_ = {};
         }
         effects = {{"money", now.money - lastEffects_.money},
                    {"puff", now.puff - lastEffects_.puff},
-                   {"dropped", now.dropped - lastEffects_.dropped}};
+                   {"dropped", now.dropped - lastEffects_.dropped},
+                   {"pileOut", now.pileOut - lastEffects_.pileOut},
+                   {"coinFlown", now.coinFlown - lastEffects_.coinFlown},
+                   {"counterPulse", now.counterPulse - lastEffects_.counterPulse}};
         lastEffects_ = now;
     }
     state["effects"] = std::move(effects);
@@ -469,6 +479,9 @@ void GameHost::DescribeState(nlohmann::json& state) {
                           {"inGame", shown(c->inGameRect)},
                           {"finish", shown(c->finishRect)}};
         hud["finishText"] = text(c->finishInfoText);
+        if (const game::MoneyFlightDisplay* m = game::MoneyFlightDisplay::instance)
+            hud["coins"] = {{"flying", m->flying()},
+                            {"counterScale", m->counter ? m->counter->transform.LocalScale().x : 1.0f}};
     }
     state["hud"] = std::move(hud);
     state["tutorial"] = TutorialState(engine_.scene());

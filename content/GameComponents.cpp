@@ -26,8 +26,10 @@
 #include "game/game_flow/ConfettiManager.h"
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
+#include "game/game_flow/MoneyFlightDisplay.h"
 #include "game/game_flow/SmallBehaviours.h"
 #include "game/platforms/BallThrowerDisplay.h"
+#include "game/platforms/PileFlight.h"
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/PlatformTriggerSystem.h"
 #include "game/platforms/UpgradePanelDisplay.h"
@@ -173,6 +175,13 @@ void RegisterGameFlow(ComponentRegistry& r) {
         c.newAreaSeconds = f.Float("newAreaSeconds", Range::From(0, 60));
     });
     r.Register<MoneyDisplay>("MoneyDisplay");
+    r.Register<MoneyFlightDisplay>("MoneyFlightDisplay", [](MoneyFlightDisplay& m, FieldReader& f) {
+        f.ObjectRefArray("coinList", m.coinList);
+        f.ObjectRef("counter", m.counter);
+        m.seconds = f.Float("seconds", Range::Above(0, 10));
+        m.pulseScale = f.Float("pulseScale", Range::From(1, 4));
+        m.pulseSeconds = f.Float("pulseSeconds", Range::Above(0, 10));
+    });
     r.Register<Disable>("Disable", [](Disable& d, FieldReader& f) { d.closeDelay = f.Float("closeDelay"); });
     r.Register<Destroy>("Destroy", [](Destroy& d, FieldReader& f) { d.time = f.Float("time", 1.5f); });
     r.Register<Timer>("Timer",
@@ -246,6 +255,12 @@ void RegisterPlatforms(ComponentRegistry& r) {
         f.OptionalObjectRef("ballSpawnCenter", p.ballSpawnCenter);
         f.OptionalObjectRefArray("navFloors", p.navFloors);
     });
+    r.Register<PileFlight>("PileFlight", [](PileFlight& p, FieldReader& f) {
+        f.ObjectRef("look", p.look);
+        p.seconds = f.Float("seconds", Range::Above(0, 10));
+        p.height = f.Float("height", Range::From(0, 20));
+        p.stagger = f.Float("stagger", Range::From(0, 2));
+    });
     r.Register<PlatformTriggerSystem>("PlatformTriggerSystem", [](PlatformTriggerSystem& s, FieldReader& f) {
         s.triggerType =
             static_cast<TriggerType>(f.Choice("triggerType", {"shop", "upgrade", "ballSpawner", "buyArea"}));
@@ -269,6 +284,7 @@ void RegisterPlatforms(ComponentRegistry& r) {
         }
         // Shop.
         f.OptionalObjectRefArray("moneyList", s.moneyList);
+        f.OptionalObjectRef("pileLaunchPoint", s.pileLaunchPoint);
         // Upgrade center: its tuning is required of upgrade centers alone.
         f.OptionalObjectRef("aiSpawnPositions", s.aiSpawnPositions);
         s.seatCount = std::max(0, f.RefChildCount("aiSpawnPositions"));

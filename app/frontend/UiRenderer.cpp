@@ -294,8 +294,8 @@ void UiRenderer::DrawCanvases(Engine& engine, glm::vec2 screen) {
                 DrawImage(*image, rect, image->EffectiveAlpha(), scale, press);
             if (text && text->isActiveAndEnabled()) {
                 float alpha = text->EffectiveAlpha() / std::max(text->colour.w, 1e-4f);
-                DrawRuns(text->Runs(), rect.min, rect.Size(), text->fontSize * scale, text->alignment, alpha,
-                         true);
+                DrawRuns(text->Runs(), rect.min, rect.Size(), text->fontSize * scale * UiRect::GrowthOf(o),
+                         text->alignment, alpha, true);
             }
             return true;
         });

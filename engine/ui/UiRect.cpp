@@ -13,10 +13,20 @@ ScreenRect UiRect::RectWithin(const ScreenRect& parent, float scale) const {
     // The pivot is placed relative to the point the pivot picks between the anchors,
     // so a stretched rect with no offset fills its anchors whatever the pivot.
     glm::vec2 pivotAt = anchorLo + (anchorHi - anchorLo) * pivot + anchoredPosition * scale;
+    const glm::vec3 grow = gameObject() ? gameObject()->transform.LocalScale() : glm::vec3(1);
+    size *= glm::vec2(grow.x, grow.y);
     ScreenRect r;
     r.min = pivotAt - size * pivot;
     r.max = r.min + size;
     return r;
+}
+
+float UiRect::GrowthOf(const SceneObject& object) {
+    float growth = 1;
+    for (const Transform* t = &object.transform; t && !t->gameObject()->GetComponent<Canvas>();
+         t = t->Parent())
+        growth *= t->LocalScale().y;
+    return growth;
 }
 
 ScreenRect UiRect::ComputeScreenRect(glm::vec2 screenSize) const {

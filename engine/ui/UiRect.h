@@ -43,7 +43,9 @@ public:
         anchoredPosition = {0, 0};
     }
 
-    // This rect inside `parent` (pixels), with reference pixels scaled by `scale`.
+    // This rect inside `parent` (pixels), with reference pixels scaled by `scale`. The object's own
+    // local scale (x, y) then grows the rect about its pivot, so a scale tween pulses the element;
+    // children are placed in the grown rect by their anchors.
     ScreenRect RectWithin(const ScreenRect& parent, float scale) const;
     // Pixel rect on a screen of this size, through the parents' rects and the canvas scale.
     ScreenRect ComputeScreenRect(glm::vec2 screenSize) const;
@@ -55,6 +57,9 @@ public:
     // The rect an object's UI occupies: its own UiRect inside its parent's, or
     // the parent's rect when it has none; the Canvas object covers the screen.
     static ScreenRect RectOf(const SceneObject& object, glm::vec2 screenSize, float scale);
+    // How much bigger than laid out an object's text draws: the product of the local Y scales
+    // of the object and its parents below the canvas.
+    static float GrowthOf(const SceneObject& object);
 };
 
 }  // namespace sp

@@ -218,6 +218,23 @@ void LevelManager::CallParticle(const Transform& targetPoint,
     ++played_.dropped;
 }
 
+void LevelManager::NoteEffect(Cue cue) {
+    switch (cue) {
+        case Cue::PileOut:
+            ++played_.pileOut;
+            break;
+        case Cue::CoinFlown:
+            ++played_.coinFlown;
+            break;
+        case Cue::CounterPulse:
+            ++played_.counterPulse;
+            break;
+        case Cue::Dropped:
+            ++played_.dropped;
+            break;
+    }
+}
+
 Routine LevelManager::CallSound(Sound sound) {
     if (sounded_) co_return;
     sounded_ = true;

@@ -22,8 +22,13 @@ public:
     struct PlayedEffects {
         long long money = 0;
         long long puff = 0;
-        long long dropped = 0;  // every entry of the pool was busy
+        long long dropped = 0;       // every entry of the pool was busy
+        long long pileOut = 0;       // money piles flown out of a shop to their places
+        long long coinFlown = 0;     // collected piles flown to the HUD's money counter
+        long long counterPulse = 0;  // coins that reached the counter and pulsed it
     };
+    // The moving rewards that play outside the two pools, counted the same way.
+    enum class Cue { PileOut, CoinFlown, CounterPulse, Dropped };
 
     static constexpr float kAreaSpacing = 30.0f;      // units along +Z between two areas
     static constexpr float kPopScale = 1.25f;         // overshoot of a new area's pop-in
@@ -84,6 +89,7 @@ public:
     void SoundOff();
 
     const PlayedEffects& playedEffects() const { return played_; }
+    void NoteEffect(Cue cue);
     int spawnerCount() const { return spawnerCount_; }
     int soundIndex() const { return soundIndex_; }
 

@@ -18,6 +18,7 @@
 #include "game/game_flow/LevelManager.h"
 #include "game/game_flow/SaveKeys.h"
 #include "game/game_flow/SavedValues.h"
+#include "game/platforms/PileFlight.h"
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/UpgradePanelDisplay.h"
 #include "game/player/PlayerDisplay.h"
@@ -426,12 +427,15 @@ void PlatformTriggerSystem::Exchange() {
     if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Unstack));
     // One trophy buys one free pile; the rest wait for a later visit.
     int left = p.trophyCount;
+    const glm::vec3 launch = (pileLaunchPoint ? pileLaunchPoint->transform : transform()).Position();
+    int launched = 0;
     for (const auto& pile : moneyList) {
         if (left <= 0) break;
         if (!pile || pile->activeSelf()) continue;
         --left;
         --p.trophyCount;
         pile->SetActive(true);
+        if (auto* flight = pile->GetComponent<PileFlight>()) flight->Launch(launch, launched++);
     }
     SaveWaitingPiles();
     p.WriteText();

@@ -60,6 +60,7 @@ public:
 
     // Shop.
     std::vector<Ref<SceneObject>> moneyList;  // the money piles; an inactive one is free
+    Ref<SceneObject> pileLaunchPoint;         // where the piles set out fly from; optional (the station)
 
     // Upgrade center. The panel and its labels are the game's one upgrade panel, bound at start.
     int aiPrice = 0;     // coins for the next worker, > 0

@@ -20,6 +20,7 @@
 #include "game/game_flow/Counters.h"
 #include "game/game_flow/GameManager.h"
 #include "game/game_flow/LevelManager.h"
+#include "game/game_flow/MoneyFlightDisplay.h"
 #include "game/game_flow/SaveKeys.h"
 #include "game/game_flow/SavedValues.h"
 #include "game/platforms/BallThrowerDisplay.h"
@@ -487,6 +488,8 @@ void PlayerDisplay::CollectMoney(SceneObject& pile) {
     myMoney = SaturatingAdd(myMoney, moneyIncreaseValue);
     if (CanvasManager::instance && CanvasManager::instance->moneyText)
         StartRoutine(ShakeEffect(CanvasManager::instance->moneyText->gameObject()));
+    // The pile's coin is seen on its way to the wallet.
+    if (MoneyFlightDisplay::instance) MoneyFlightDisplay::instance->Fly(pile.transform.Position());
     pile.SetActive(false);
     auto* shop = pile.GetComponentInParent<PlatformTriggerSystem>();
     if (shop && shop->triggerType == TriggerType::Shop) shop->SaveWaitingPiles();

@@ -150,5 +150,32 @@ TEST_F(UiRectTest, MovingThePivotOntoAScreenPointGoesThroughParentsAndScale) {
     EXPECT_NEAR(hand->anchoredPosition.x - before.x, 5, 1e-3f);
 }
 
+TEST_F(UiRectTest, AnElementsOwnScaleGrowsItAboutItsPivotAndItsTextWithIt) {
+    UiRect* panel = Element("panel", root);
+    panel->SetAnchors({0, 0}, {0, 0});
+    panel->pivot = {0, 1};
+    panel->anchoredPosition = {100, 300};
+    panel->sizeDelta = {200, 100};
+    UiRect* label = Element("label", panel->gameObject());
+    label->Stretch();
+    UiRect* icon = Element("icon", panel->gameObject());
+    icon->sizeDelta = {40, 40};
+
+    // A pulse on the panel: it grows from its top-left pivot, and what stretches or is anchored
+    // inside grows or moves with it; a fixed-size child keeps its size.
+    panel->transform().SetLocalScale({1.5f, 1.5f, 1});
+    ExpectRect(panel->ComputeScreenRect(kReference), {100, 150}, {400, 300});
+    ExpectRect(label->ComputeScreenRect(kReference), {100, 150}, {400, 300});
+    ExpectRect(icon->ComputeScreenRect(kReference), {230, 205}, {270, 245});
+    EXPECT_FLOAT_EQ(UiRect::GrowthOf(*label->gameObject()), 1.5f);
+
+    // A pulse on the child alone, about its centre; growth multiplies down the tree, not the canvas's.
+    icon->transform().SetLocalScale({2, 2, 1});
+    ExpectRect(icon->ComputeScreenRect(kReference), {210, 185}, {290, 265});
+    EXPECT_FLOAT_EQ(UiRect::GrowthOf(*icon->gameObject()), 3.0f);
+    root->transform.SetLocalScale({4, 4, 4});
+    EXPECT_FLOAT_EQ(UiRect::GrowthOf(*icon->gameObject()), 3.0f);
+}
+
 }  // namespace
 }  // namespace sp

@@ -1,0 +1,40 @@
+#include "game/platforms/PileFlight.h"
+
+#include <glm/common.hpp>
+
+#include "engine/core/Engine.h"
+#include "game/game_flow/LevelManager.h"
+
+namespace sp::game {
+
+void PileFlight::Launch(glm::vec3 from, int order) {
+    if (!look || !gameObject()->activeInHierarchy()) return;
+    if (LevelManager::instance) LevelManager::instance->NoteEffect(LevelManager::Cue::PileOut);
+    StartRoutine(Hop(from, stagger * static_cast<float>(order)));
+}
+
+Routine PileFlight::Hop(glm::vec3 from, float delay) {
+    flying_ = true;
+    // Waiting its turn on the counter, the pile already reads as coming from the shop.
+    for (float t = -delay; look;) {
+        const float u = seconds > 0 ? glm::clamp(t / seconds, 0.0f, 1.0f) : 1.0f;
+        glm::vec3 at = glm::mix(from, transform().Position(), u);
+        at.y += height * 4 * u * (1 - u);
+        // The pile pops in from nothing the first time it shows, and the look shrinks with it:
+        // placed through the pile's scale, which is zero at the very start.
+        if (transform().LossyScale().x > kSmallestScale) look->transform.SetPosition(at);
+        if (u >= 1) break;
+        co_await NextFrame();
+        t += deltaTime();
+    }
+    if (look) look->transform.SetLocalPosition(glm::vec3(0));
+    flying_ = false;
+}
+
+void PileFlight::OnDisable() {
+    // Taken (or reset) mid-hop: the next time it shows, it shows at its place.
+    flying_ = false;
+    if (look) look->transform.SetLocalPosition(glm::vec3(0));
+}
+
+}  // namespace sp::game
