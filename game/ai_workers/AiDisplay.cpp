@@ -96,6 +96,22 @@ void AiDisplay::Sit() {
     if (_animator) _animator->SetTrigger("Sit");
 }
 
+void AiDisplay::TakeSeat(PlatformTriggerSystem& center, int number, bool paidFor) {
+    _platform = center._platform;
+    aiNumber = number;
+    center.aiList.push_back(this);
+    if (paidFor) hired = true;
+    gameObject()->SetActive(true);
+    // The latch is cleared so that the seated pose fires whatever pose came before.
+    idle = false;
+    Sit();
+}
+
+void AiDisplay::StartWork() {
+    hired = true;
+    StartRoutine(AIMovement());
+}
+
 void AiDisplay::Run() {
     if (run) return;
     BatPose(false);

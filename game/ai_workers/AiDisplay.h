@@ -8,7 +8,7 @@
 
 #include <glm/vec3.hpp>
 
-#include "game/balls/BallCarrier.h"
+#include "game/platforms/SeatedWorker.h"
 #include "game/sports/SportKind.h"
 
 namespace sp {
@@ -21,7 +21,8 @@ namespace sp::game {
 class PlatformDisplay;
 
 // The stack is the BallCarrier's: more slots than maxBallStackCount, which is at least 1.
-class AiDisplay : public BallCarrier {
+// Being hired is the SeatedWorker's.
+class AiDisplay : public SeatedWorker {
 public:
     // Fixed by the game's rules.
     static constexpr float kReachDistance = 1.5f;       // units from a spot that count as arrived
@@ -53,14 +54,13 @@ public:
     bool waitInput = false;                         // the shooting routine owns the worker
     Ref<SceneObject> targetBall;                    // the slot being handed in or shot
     float shootDelay = 0;                           // seconds after each shot, >= 0
-    bool hired = false;
-    bool idle = false;                  // latch: the idle or seated pose shows
-    bool run = false;                   // latch: the run pose shows
-    Ref<SceneObject> shootPoint;        // the worker's own shooting or batting spot
-    Ref<SceneObject> target;            // the spawner ball walked to
-    Ref<SceneObject> footballShootPos;  // ball at the foot or club before a football or golf shot
-    Ref<SceneObject> basketShootPos;    // ball between the hands before a basketball shot
-    Ref<SceneObject> shootTarget;       // football and golf: chosen at the first shot, kept for good
+    bool idle = false;                              // latch: the idle or seated pose shows
+    bool run = false;                               // latch: the run pose shows
+    Ref<SceneObject> shootPoint;                    // the worker's own shooting or batting spot
+    Ref<SceneObject> target;                        // the spawner ball walked to
+    Ref<SceneObject> footballShootPos;              // ball at the foot or club before a football or golf shot
+    Ref<SceneObject> basketShootPos;                // ball between the hands before a basketball shot
+    Ref<SceneObject> shootTarget;  // football and golf: chosen at the first shot, kept for good
     bool ikOn = false;
     Ref<SceneObject> lefthandPos, righthandPos;  // hand goals while ikOn
 
@@ -70,6 +70,8 @@ public:
     void OnAnimatorIK(int layer) override;
 
     void Sit();
+    void TakeSeat(PlatformTriggerSystem& center, int number, bool paidFor) override;
+    void StartWork() override;
     // The work loop; ends at once unless hired.
     Routine AIMovement();
     // Launches the ball of targetBall.

@@ -10,7 +10,6 @@
 #include "engine/ui/UiText.h"
 #include "engine/ui/WorldBar.h"
 #include "engine/ui/WorldLabel.h"
-#include "game/ai_workers/AiDisplay.h"
 #include "game/balls/BallDisplay.h"
 #include "game/game_flow/CanvasManager.h"
 #include "game/game_flow/Counters.h"
@@ -20,8 +19,9 @@
 #include "game/game_flow/SavedValues.h"
 #include "game/platforms/PileFlight.h"
 #include "game/platforms/PlatformDisplay.h"
+#include "game/platforms/SeatedWorker.h"
+#include "game/platforms/StationVisitor.h"
 #include "game/platforms/UpgradePanelDisplay.h"
-#include "game/player/PlayerDisplay.h"
 
 namespace sp::game {
 
@@ -60,7 +60,7 @@ void PlatformTriggerSystem::Start() {
     // The area record may already have introduced itself; both ways find the same record.
     if (!_platform) _platform = gameObject()->GetComponentInParent<PlatformDisplay>();
     if (LevelManager::instance && LevelManager::instance->player)
-        _player = LevelManager::instance->player->GetComponent<PlayerDisplay>();
+        _player = LevelManager::instance->player->GetComponent<StationVisitor>();
 
     switch (triggerType) {
         case TriggerType::Shop:
@@ -248,11 +248,11 @@ void PlatformTriggerSystem::WritePrice() {
 
 void PlatformTriggerSystem::BuyAI() {
     if (!_player) return;
-    PlayerDisplay& p = *_player;
+    StationVisitor& p = *_player;
     // A hire needs a seated worker waiting for it; without one nothing is charged.
     int hiredCount = 0;
     bool waiting = false;
-    for (const auto& worker : aiList) {
+    for (const auto& worker : seated_) {
         if (!worker) continue;
         hiredCount += worker->hired;
         waiting = waiting || !worker->hired;
@@ -276,7 +276,7 @@ void PlatformTriggerSystem::BuyAI() {
 void PlatformTriggerSystem::BuyStack() {
     log().Info("Stack");
     if (!_player) return;
-    PlayerDisplay& p = *_player;
+    StationVisitor& p = *_player;
     ReadSharedStack();
     if (p.myMoney < stackPrice || stackCount >= p.maxStackCount - p.baseStackCount) return;
     ProgressBatch purchase(engine().store());
@@ -293,7 +293,7 @@ void PlatformTriggerSystem::BuyStack() {
 
 void PlatformTriggerSystem::CheckStackCount() {
     if (!_player) return;
-    PlayerDisplay& p = *_player;
+    StationVisitor& p = *_player;
     // The index is the sport plus one; any other index changes no capacity.
     if (upgradeCenterIndex >= 1 && upgradeCenterIndex <= static_cast<int>(kSportCount))
         p.stackCapacity[kSports[static_cast<size_t>(upgradeCenterIndex - 1)]] =
@@ -304,7 +304,7 @@ void PlatformTriggerSystem::CheckStackCount() {
 void PlatformTriggerSystem::BuySpawnDelay() {
     log().Info("Spawn Delay");
     if (!_player) return;
-    PlayerDisplay& p = *_player;
+    StationVisitor& p = *_player;
     if (p.myMoney < delayPrice) return;
     PlatformTriggerSystem* spawner = _platform ? _platform->ballSpawnCenter.get() : nullptr;
     if (!spawner) return;
@@ -332,10 +332,9 @@ void PlatformTriggerSystem::BuySpawnDelay() {
 void PlatformTriggerSystem::CallAi(bool start) {
     if (!start) {
         // Hiring: the first seated worker still waiting gets to work.
-        for (const auto& worker : aiList) {
+        for (const auto& worker : seated_) {
             if (!worker || worker->hired) continue;
-            worker->hired = true;
-            worker->StartRoutine(worker->AIMovement());
+            worker->StartWork();
             return;
         }
         return;
@@ -355,16 +354,11 @@ void PlatformTriggerSystem::CallAi(bool start) {
     SceneObject* object = scene().Instantiate(*recipe);
     object->transform.SetPositionAndRotation(seat->transform.Position(), seat->transform.Rotation());
     object->transform.SetParent(&seat->transform, true);
-    auto* worker = object->GetComponent<AiDisplay>();
+    auto* worker = object->GetComponent<SeatedWorker>();
     assert(worker && "A worker template needs an AiDisplay on its root");
     if (!worker) return;
-    worker->_platform = _platform;
-    worker->aiNumber = aiNumber;
-    aiList.push_back(worker);
-    if (activeAiCount >= aiNumber) worker->hired = true;
-    object->SetActive(true);
-    worker->idle = false;
-    worker->Sit();
+    seated_.push_back(worker);
+    worker->TakeSeat(*this, aiNumber, activeAiCount >= aiNumber);
 }
 
 Routine PlatformTriggerSystem::SetPositionsForUpgradeCenter() {
@@ -421,7 +415,7 @@ void PlatformTriggerSystem::SaveWaitingPiles() {
 
 void PlatformTriggerSystem::Exchange() {
     if (!_player || _player->trophyCount <= 0) return;
-    PlayerDisplay& p = *_player;
+    StationVisitor& p = *_player;
     // Trophies become piles: both are saved at once, so a kill can neither lose nor double them.
     ProgressBatch trade(engine().store());
     if (LevelManager::instance) StartRoutine(LevelManager::instance->CallSound(Sound::Unstack));
@@ -472,7 +466,7 @@ Routine PlatformTriggerSystem::TakeMoney() {
 
     // Paying in: the step grows by one coin each time the ramp nears 1 (every 22 steps).
     while (_player && _player->myMoney > 0 && playerInside && takedMoney < myPrice) {
-        PlayerDisplay& p = *_player;
+        StationVisitor& p = *_player;
         stabilazier += (1 - stabilazier) * kPayRamp;
         p.myMoney = SaturatingAdd(p.myMoney, -moneyExponent);
         takedMoney = SaturatingAdd(takedMoney, moneyExponent);

@@ -19,7 +19,8 @@ namespace sp::game {
 
 class AiDisplay;
 class PlatformDisplay;
-class PlayerDisplay;
+class SeatedWorker;
+class StationVisitor;
 
 enum class TriggerType { Shop = 0, Upgrade = 1, BallSpawner = 2, BuyArea = 3 };
 
@@ -44,7 +45,7 @@ public:
 
     // Common.
     TriggerType triggerType = TriggerType::Shop;
-    Ref<PlayerDisplay> _player;
+    Ref<StationVisitor> _player;
     Ref<PlatformDisplay> _platform;
 
     // Ball spawner.
@@ -78,7 +79,7 @@ public:
     int increasePriceForStackCount = 0, increasePriceForBallDelay = 0, increasePriceForAi = 0;
     int stackCount = 0;                  // capacity upgrades bought for this center's sport
     int aiNumber = 0;                    // workers created here; the next one's number
-    std::vector<Ref<AiDisplay>> aiList;  // in creation order
+    std::vector<Ref<AiDisplay>> aiList;  // in creation order; each worker enters itself as it takes its seat
     int upgradeCenterIndex = 0;          // sport + 1 (1 to 4): keys the capacity upgrades
     Ref<UiText> aiPriceText, stackPriceText, delayPriceText;
 
@@ -124,6 +125,8 @@ private:
     void CheckStackCount();
     void ReadSharedStack();
     Routine SetPositionsForUpgradeCenter();
+
+    std::vector<Ref<SeatedWorker>> seated_;  // aiList's workers, in its order, as the center reaches them
 };
 
 }  // namespace sp::game

@@ -128,17 +128,6 @@ void PlayerDisplay::WriteText() {
     if (trophyText) trophyText->text = std::to_string(trophyCount);
 }
 
-void PlayerDisplay::SaveCounters() {
-    ProgressBatch counters(engine().store());
-    engine().store().SetInt(keys::kMoney, myMoney);
-    engine().store().SetInt(keys::kTrophy, trophyCount);
-}
-
-void PlayerDisplay::CheckBallType() {
-    // Nothing carried: the last capacity stays.
-    if (carriedSport) maxBallStackCount = stackCapacity[*carriedSport];
-}
-
 bool PlayerDisplay::Takes(SportKind sport) const {
     // The stack holds one sport at a time.
     return !carriedSport || *carriedSport == sport;

@@ -4,14 +4,13 @@
 // and the right hand's IK goal.
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
-#include "game/balls/BallCarrier.h"
 #include "game/game_flow/SpawnedPlayer.h"
+#include "game/platforms/StationVisitor.h"
 #include "game/sports/SportKind.h"
 
 namespace sp {
@@ -34,8 +33,9 @@ struct ShootingState {
     bool ikOnFootBall = false;  // the right foot follows footPos; only the player template sets it
 };
 
-// The stack and its capacity are the BallCarrier's.
-class PlayerDisplay : public BallCarrier, public SpawnedPlayer {
+// The stack is the BallCarrier's; the counters, the capacities and the panel's hold are the
+// StationVisitor's.
+class PlayerDisplay : public StationVisitor, public SpawnedPlayer {
 public:
     static constexpr float kRampStep = 0.05f;        // share of the way to full speed per held frame
     static constexpr float kLabelPulseScale = 1.2f;  // money and trophy labels grow by this and back
@@ -57,7 +57,6 @@ public:
     Ref<Animator> _animator;
     Ref<Rigidbody> _rigidbody;  // never moved: movement goes straight to the transform
     float sensitivity = 0.01f;  // drag scale; changes neither direction nor speed unless 0
-    bool waitInput = false;     // the upgrade panel is open: the update does nothing
 
     // Shooting (filled in by the stack, shooting and batting code).
     Ref<PlatformDisplay> _platform;  // area whose zone the player shoots in
@@ -66,15 +65,8 @@ public:
     Ref<SceneObject> trophyParent;  // floating trophy counter; follows the player as a root object
     glm::vec3 trophyParentFollowOffset{0};
 
-    // Counters.
-    int trophyCount = 0;
-    int myMoney = 0;
-
-    Ref<SceneObject> moneyVfx;             // shown by the buy area while it takes money
     Ref<SceneObject> tutorialArrowFinder;  // stands on the player and points at tutorialTarget
     Ref<SceneObject> tutorialTarget;
-    std::optional<SportKind> carriedSport;  // the one sport the stack holds; empty for nothing carried
-    bool lookStore = false;                 // the upgrade panel is open
     Ref<AnimatorDisplay> _animatorDisplay;
 
     Ref<SceneObject> baseBallBat;
@@ -90,10 +82,6 @@ public:
     int moneyIncreaseValue = 0;  // coins per money pile
     Ref<WorldLabel> trophyText;  // the label in the floating trophy holder
 
-    PerSport<int> stackCapacity;  // balls of each sport the stack may hold
-    int baseStackCount = 0;       // capacity before any stack upgrade
-    int maxStackCount = 0;        // highest capacity upgrades can reach
-
     void OnCreate() override;
     void Start() override;
     void Update() override;
@@ -101,20 +89,16 @@ public:
     void OnTriggerExit(Collider& other) override;
     void OnAnimatorIK(int layer) override;
 
-    // What a ball and the level manager ask of the player.
+    // What a ball, a station and the level manager ask of the player.
     bool Takes(SportKind sport) const override;
     void Took(SportKind sport) override;
     void EarnTrophy() override;
     void Spawned() override;
     void ResetInput() override { waitInput = false; }
+    void WriteText() override;
+    void FingerUp() override { Idle(); }
 
     void Run();
-    void FingerUp() { Idle(); }
-    // The money and trophy labels; SaveCounters stores both counters. Whoever changes a
-    // counter calls both.
-    void WriteText();
-    void SaveCounters();
-    void CheckBallType();
     // The label pulse, run as a routine of the player.
     Routine ShakeEffect(Ref<SceneObject> label);
     // Launches the ball of the slot chosen last (also reached by animation events).
