@@ -217,7 +217,9 @@ void UiRenderer::DrawWorldOverlays(Engine& engine, glm::vec2 screen) {
     // Far ones first, so nearer labels cover them.
     std::sort(overlayOrder_.begin(), overlayOrder_.end(),
               [](const auto& a, const auto& b) { return a.first > b.first; });
-    float focal = 1.0f / std::tan(glm::radians(std::clamp(camera->fieldOfView, 1.0f, 179.0f)) / 2);
+    // The projection's own focal length: on a portrait screen the view keeps its width, so the
+    // field of view it draws with is wider than the camera's setting.
+    float focal = camera->ProjectionMatrix(screen.x / screen.y)[1][1];
     for (const auto& [depth, index] : overlayOrder_) {
         const WorldOverlay* overlay = overlays[index];
         glm::vec3 p = camera->WorldToScreenPoint(overlay->WorldPosition(), screen);
@@ -234,13 +236,25 @@ void UiRenderer::DrawWorldOverlays(Engine& engine, glm::vec2 screen) {
                 for (TextRun& run : cached.outline) run.colour = {0.05f, 0.06f, 0.1f, 0.85f * run.colour.w};
             }
             cached.seen = frame_;
-            // Sized with distance, but kept readable far away and modest close up.
-            float fontPixels = std::clamp(label->size * pixelsPerUnit / kCapHeightOfEm, 14.0f, 72.0f);
+            // Sized with distance, but kept readable far away and modest close up; a scale on the
+            // label's object (a pulse) grows it beyond that.
+            float fontPixels = std::clamp(label->size * pixelsPerUnit / kCapHeightOfEm, 14.0f, 72.0f) *
+                               std::max(label->gameObject()->transform.LossyScale().y, 0.0f);
+            if (fontPixels < 1) continue;
             float ink = std::max(1.5f, fontPixels * 0.06f);
+            // An icon stands before the text; the pair is centred on the point.
+            const float iconSize = label->icon.empty() ? 0.0f : fontPixels * 1.05f;
+            const float gap = iconSize * 0.15f;
+            const glm::vec2 at(p.x + (iconSize + gap) * 0.5f, p.y);
             for (glm::vec2 d : {glm::vec2(-ink, 0), glm::vec2(ink, 0), glm::vec2(0, -ink), glm::vec2(0, ink)})
-                DrawRuns(cached.outline, glm::vec2(p.x, p.y) + d, {0, 0}, fontPixels,
-                         TextAlignment::MiddleCenter, 1, false);
-            DrawRuns(cached.runs, {p.x, p.y}, {0, 0}, fontPixels, TextAlignment::MiddleCenter, 1, false);
+                DrawRuns(cached.outline, at + d, {0, 0}, fontPixels, TextAlignment::MiddleCenter, 1, false);
+            const float width =
+                DrawRuns(cached.runs, at, {0, 0}, fontPixels, TextAlignment::MiddleCenter, 1, false);
+            if (iconSize > 0) {
+                const glm::vec2 iconAt(at.x - width * 0.5f - gap - iconSize * 0.5f, p.y);
+                Shape(iconAt, glm::vec2(iconSize * 1.15f), iconSize * 0.575f, {0.05f, 0.06f, 0.1f, 0.55f});
+                DrawIcon(label->icon, iconAt, glm::vec2(iconSize * 0.85f), label->iconColour);
+            }
         } else if (const auto* bar = dynamic_cast<const WorldBar*>(overlay)) {
             glm::vec2 size = bar->size * pixelsPerUnit;
             size.y = std::max(size.y, 6.0f);
@@ -443,9 +457,9 @@ void UiRenderer::DrawIcon(std::string_view sprite, glm::vec2 c, glm::vec2 box, g
     }
 }
 
-void UiRenderer::DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, glm::vec2 rectSize,
-                          float pixelSize, TextAlignment alignment, float alpha, bool shrinkToFit) {
-    if (runs.empty() || alpha <= 0.002f) return;
+float UiRenderer::DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, glm::vec2 rectSize,
+                           float pixelSize, TextAlignment alignment, float alpha, bool shrinkToFit) {
+    if (runs.empty() || alpha <= 0.002f) return 0;
     // Pieces: the runs cut at line breaks.
     pieces_.clear();
     int lines = 0;
@@ -514,6 +528,7 @@ void UiRenderer::DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, g
         Textured(min, size, t->texture, {glm::vec3(p.colour), a});
         x += size.x;
     }
+    return widest;
 }
 
 }  // namespace sp

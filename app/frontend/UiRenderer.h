@@ -62,9 +62,10 @@ private:
     void DrawIcon(std::string_view sprite, glm::vec2 centre, glm::vec2 size, glm::vec4 tint);
     // "flag-v-RRGGBB-RRGGBB-RRGGBB" (stripes side by side) or "flag-h-..." (stacked, top first).
     void DrawFlag(std::string_view sprite, glm::vec2 centre, glm::vec2 size, float alpha);
-    // Runs laid out in lines ('\n' breaks), aligned in the rect, shrunk to fit when too wide.
-    void DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, glm::vec2 rectSize, float pixelSize,
-                  TextAlignment alignment, float alpha, bool shrinkToFit);
+    // Runs laid out in lines ('\n' breaks), aligned in the rect, shrunk to fit when too wide;
+    // returns the widest line's width in pixels.
+    float DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, glm::vec2 rectSize, float pixelSize,
+                   TextAlignment alignment, float alpha, bool shrinkToFit);
 
     GlProgram program_;
     GLuint vao_ = 0, buffer_ = 0, white_ = 0;

@@ -164,6 +164,8 @@ void RegisterUiComponents(ComponentRegistry& r) {
         w.text = f.String("text", "");
         w.colour = f.Color("colour", w.colour);
         w.size = f.Float("size", w.size);
+        w.icon = f.String("icon", "");
+        w.iconColour = f.Color("iconColour", w.iconColour);
     });
     r.Register<WorldBar>("WorldBar", [](WorldBar& w, FieldReader& f) {
         f.OptionalObjectRef("target", w.target);

@@ -183,7 +183,7 @@ TEST(ContentRulesTest, EveryTunedFieldLeftOutIsReportedWithItsPath) {
     const std::string levels = "/templates/Scene/children/0/children/1/components/0";
     const MissingField cases[] = {
         {"player.json", R"("movementSpeed": "$playerSpeed", )", player, "movementSpeed"},
-        {"player.json", R"("trophyParentFollowOffset": [0, 2.5, 0],)", player, "trophyParentFollowOffset"},
+        {"player.json", R"("trophyParentFollowOffset": [1.0, 2.1, 0],)", player, "trophyParentFollowOffset"},
         {"player.json", R"("shootDelay": "$shootDelay", )", player, "shootDelay"},
         {"player.json", R"("moneyIncreaseValue": "$moneyPerPile", )", player, "moneyIncreaseValue"},
         {"player.json", R"("baseStackCount": "$baseStackCount", )", player, "baseStackCount"},
