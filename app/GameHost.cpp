@@ -12,6 +12,7 @@
 #include "engine/core/Engine.h"
 #include "engine/core/Template.h"
 #include "engine/nav/NavAgent.h"
+#include "engine/render/CameraFollow.h"
 #include "engine/render/LineRenderer.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
@@ -29,6 +30,8 @@
 #include "game/platforms/PlatformDisplay.h"
 #include "game/platforms/PlatformTriggerSystem.h"
 #include "game/player/AimLineManager.h"
+#include "game/player/CameraFraming.h"
+#include "game/player/JoystickDisplay.h"
 #include "game/player/PlayerDisplay.h"
 #include "game/tutorial/TapTutorail.h"
 #include "game/tutorial/TutorialDisplay.h"
@@ -338,6 +341,45 @@ nlohmann::json AimLineState() {
             {"peak", a->peakPoint ? Vec3(a->peakPoint->transform.Position()) : nlohmann::json(nullptr)}};
 }
 
+// Pixels from the top-left, as the pointer commands give them.
+nlohmann::json TopLeft(glm::vec2 bottomLeft, glm::vec2 screen) {
+    return {bottomLeft.x, screen.y - bottomLeft.y};
+}
+
+nlohmann::json JoystickState(Engine& engine) {
+    auto* j = FindScript<game::JoystickDisplay>(engine.scene());
+    if (!j) return nullptr;
+    const glm::vec2 screen = engine.input().screenSize;
+    return {{"shown", j->shown()},
+            {"centre", TopLeft(j->centre(), screen)},
+            {"knob", j->shown() ? TopLeft(j->knobAt(), screen) : nlohmann::json(nullptr)}};
+}
+
+const char* ModeName(game::CameraFraming::Mode mode) {
+    switch (mode) {
+        case game::CameraFraming::Mode::Follow:
+            return "follow";
+        case game::CameraFraming::Mode::Opening:
+            return "opening";
+        case game::CameraFraming::Mode::Shot:
+            return "shot";
+        case game::CameraFraming::Mode::NewArea:
+            return "newArea";
+    }
+    return "";
+}
+
+// The follow camera's framing: its mode, the point it leans toward and how far, the zoom, the lead
+// and the offset it keeps.
+nlohmann::json CameraState(Scene& scene) {
+    auto* framing = FindScript<game::CameraFraming>(scene);
+    auto* follow = framing ? framing->gameObject()->GetComponent<CameraFollow>() : nullptr;
+    if (!follow) return nullptr;
+    return {{"mode", ModeName(framing->mode())}, {"focus", {follow->focusPoint.x, follow->focusPoint.z}},
+            {"weight", follow->focusWeight},     {"zoom", follow->zoom},
+            {"lead", Vec3(follow->lead)},        {"offset", Vec3(follow->offset)}};
+}
+
 }  // namespace
 
 std::string GameHost::Call(std::string_view name) {
@@ -484,6 +526,8 @@ void GameHost::DescribeState(nlohmann::json& state) {
                             {"counterScale", m->counter ? m->counter->transform.LocalScale().x : 1.0f}};
     }
     state["hud"] = std::move(hud);
+    state["joystick"] = JoystickState(engine_);
+    state["camera"] = CameraState(engine_.scene());
     state["tutorial"] = TutorialState(engine_.scene());
     state["tapHand"] = TapHandState(engine_.scene());
     state["tutorialManager"] = TutorialManagerState();

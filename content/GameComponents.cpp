@@ -173,6 +173,8 @@ void RegisterGameFlow(ComponentRegistry& r) {
         c.newAreaFocusWeight = f.Float("newAreaFocusWeight", Range::From(0, 1));
         c.newAreaZoom = f.Float("newAreaZoom", Range::Above(0, 10));
         c.newAreaSeconds = f.Float("newAreaSeconds", Range::From(0, 60));
+        c.portraitOffset = f.Vec3("portraitOffset");
+        c.portraitLead = f.Vec3("portraitLead");
     });
     r.Register<MoneyDisplay>("MoneyDisplay");
     r.Register<MoneyFlightDisplay>("MoneyFlightDisplay", [](MoneyFlightDisplay& m, FieldReader& f) {

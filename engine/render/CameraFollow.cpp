@@ -38,7 +38,7 @@ glm::vec3 CameraFollow::Goal() const {
     SceneObject* t = target.get();
     glm::vec3 followed = t ? t->transform.Position() : transform().Position() - offset;
     glm::vec3 framed = glm::mix(followed, focusPoint, std::clamp(focusWeight, 0.0f, 1.0f));
-    return framed + offset * (zoom > 0 ? zoom : 1.0f);
+    return framed + lead + offset * (zoom > 0 ? zoom : 1.0f);
 }
 
 void CameraFollow::SnapToTarget() {

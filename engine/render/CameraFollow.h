@@ -29,8 +29,9 @@ public:
     glm::vec3 focusPoint{0};  // world position
     float focusWeight = 0;    // 0..1; 0 follows the target alone
     float zoom = 1;           // > 0
+    glm::vec3 lead{0};        // world units the framed point moves (e.g. ahead on a tall screen)
 
-    // Where the camera heads for this frame: the framed point plus the zoomed offset.
+    // Where the camera heads for this frame: the framed point plus the lead and the zoomed offset.
     glm::vec3 Goal() const;
 
     // Eases towards target + offset over dt seconds.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <glm/common.hpp>
 #include <glm/geometric.hpp>
 
 #include "engine/core/Engine.h"
@@ -55,6 +56,16 @@ void CameraFraming::Update() {
         shownArea_ = levels->newestArea;
         newAreaLeft_ = newAreaSeconds;
     }
+    // The screen's shape first: it holds whatever else is framed.
+    if (!offsetRead_) {
+        wideOffset_ = follow->offset;
+        offsetRead_ = true;
+    }
+    const float tall = Tallness(input().screenSize);
+    follow->offset = glm::mix(wideOffset_, portraitOffset, tall);
+    follow->lead = portraitLead * tall;
+
+    mode_ = Mode::Follow;
     follow->focusWeight = 0;
     follow->zoom = 1;
     if (newAreaLeft_ > 0 && shownArea_) {
@@ -62,6 +73,7 @@ void CameraFraming::Update() {
         follow->focusPoint = shownArea_->transform.Position();
         follow->focusWeight = newAreaFocusWeight;
         follow->zoom = newAreaZoom;
+        mode_ = Mode::NewArea;
         return;
     }
     newAreaLeft_ = 0;
@@ -71,7 +83,9 @@ void CameraFraming::Update() {
     if (shootingAt && shootingAt->ball != SportKind::Baseball && shootingAt->targetPoint) {
         glm::vec3 target = shootingAt->targetPoint->transform.Position();
         follow->focusPoint = {target.x, 0, target.z};
-        follow->focusWeight = shotFocusWeight;
+        // A tall screen has the target in view already, and its lead looks that way.
+        follow->focusWeight = shotFocusWeight * (1 - tall);
+        mode_ = Mode::Shot;
         return;
     }
     if (opening_) {
@@ -81,8 +95,14 @@ void CameraFraming::Update() {
                 (area->ballSpawnCenter->transform().Position() + area->shootPoint->transform.Position()) *
                 0.5f;
             follow->focusWeight = startFocusWeight;
+            mode_ = Mode::Opening;
         }
     }
+}
+
+float CameraFraming::Tallness(glm::vec2 screenSize) {
+    if (screenSize.x <= 0 || screenSize.y <= 0) return 0;
+    return glm::clamp((screenSize.y / screenSize.x - 1) / (kTallAspect - 1), 0.0f, 1.0f);
 }
 
 }  // namespace sp::game

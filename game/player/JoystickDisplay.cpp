@@ -28,6 +28,7 @@ void JoystickDisplay::Update() {
     glm::vec2 drag = (input().PointerPosition() - centre_) / scale;
     float length = glm::length(drag);
     if (radius > 0 && length > radius) drag *= radius / length;
+    knobAt_ = centre_ + drag * scale;
     if (UiRect* r = ring ? ring->GetComponent<UiRect>() : nullptr) r->anchoredPosition = centre;
     if (UiRect* k = knob ? knob->GetComponent<UiRect>() : nullptr) k->anchoredPosition = centre + drag;
 }

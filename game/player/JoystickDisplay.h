@@ -22,10 +22,14 @@ public:
 
     void Update() override;
     bool shown() const { return shown_; }
+    // Screen pixels, (0, 0) bottom-left: where the finger went down and where the knob stands.
+    glm::vec2 centre() const { return centre_; }
+    glm::vec2 knobAt() const { return knobAt_; }
 
 private:
     void Show(bool on);
     glm::vec2 centre_{0};  // screen pixels of the press, (0, 0) bottom-left
+    glm::vec2 knobAt_{0};  // screen pixels of the knob's centre
     bool shown_ = false;
 };
 

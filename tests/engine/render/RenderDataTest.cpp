@@ -193,16 +193,21 @@ TEST_F(RenderDataTest, CameraFollowFramesBetweenTargetAndFocusAndZoomsAlongTheOf
     struct Case {
         glm::vec3 focus;
         float weight, zoom;
+        glm::vec3 lead;
         glm::vec3 expected;
     };
-    for (Case c : {Case{{0, 0, 20}, 0, 1, {2, 10, -10}}, Case{{2, 0, 20}, 0.5f, 1, {2, 10, 0}},
-                   Case{{2, 0, 20}, 1, 2, {2, 20, 0}}, Case{{2, 0, 20}, 7, 1, {2, 10, 10}},
-                   Case{{0, 0, 0}, 0, 0, {2, 10, -10}}}) {
+    // The lead moves the framed point whatever the focus and is not zoomed.
+    for (Case c : {Case{{0, 0, 20}, 0, 1, {}, {2, 10, -10}}, Case{{2, 0, 20}, 0.5f, 1, {}, {2, 10, 0}},
+                   Case{{2, 0, 20}, 1, 2, {}, {2, 20, 0}}, Case{{2, 0, 20}, 7, 1, {}, {2, 10, 10}},
+                   Case{{0, 0, 0}, 0, 0, {}, {2, 10, -10}}, Case{{0, 0, 0}, 0, 1, {0, 0, 4}, {2, 10, -6}},
+                   Case{{2, 0, 20}, 0.5f, 2, {1, 0, 3}, {3, 20, -7}}}) {
         follow->focusPoint = c.focus;
         follow->focusWeight = c.weight;
         follow->zoom = c.zoom;
+        follow->lead = c.lead;
         engine.Frame(1 / 60.0f);
-        EXPECT_TRUE(Near(rig->transform.Position(), c.expected)) << c.weight << " " << c.zoom;
+        EXPECT_TRUE(Near(rig->transform.Position(), c.expected))
+            << c.weight << " " << c.zoom << " " << c.lead.z;
         EXPECT_TRUE(Near(rig->transform.Forward(), glm::normalize(glm::vec3(0, -1, 1)))) << "the angle stays";
     }
 }
