@@ -2,6 +2,7 @@
 // The save folder lives in the page's IndexedDB (IDBFS): it is loaded before the game
 // boots and copied back after every write the store has made durable (web/pre.js
 // coalesces the copies). The page passes its URL's parameters on as the command line.
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -24,21 +25,62 @@ namespace {
 
 constexpr const char* kSaveFolder = "/save";
 
+// --frame-stats in the browser: the time from one animation frame to the next (what the page
+// shows, the browser's drawing included) and the game's own share of it, printed once after
+// kFrames frames; the first frame's time since the page began to load is printed when it comes.
+struct FrameStats {
+    static constexpr size_t kFrames = 600;
+    std::vector<float> intervalMs, workMs;  // up to kFrames each, reserved at start
+    double lastStartMs = 0;                 // emscripten_get_now() of the previous frame, 0 before the first
+    bool printed = false;
+
+    FrameStats() {
+        intervalMs.reserve(kFrames);
+        workMs.reserve(kFrames);
+    }
+    void Record(double startMs, double endMs) {
+        if (lastStartMs == 0) {
+            double sincePageStart = EM_ASM_DOUBLE(return performance.now(););
+            std::printf("sportpark: first frame %.0f ms after the page began to load\n", sincePageStart);
+        } else if (intervalMs.size() < kFrames) {
+            intervalMs.push_back(static_cast<float>(startMs - lastStartMs));
+            workMs.push_back(static_cast<float>(endMs - startMs));
+        } else if (!printed) {
+            printed = true;
+            Print("frame time", intervalMs);
+            Print("frame work (the game's share)", workMs);
+        }
+        lastStartMs = startMs;
+    }
+    static void Print(const char* what, std::vector<float>& ms) {
+        std::sort(ms.begin(), ms.end());
+        auto at = [&](double q) {
+            return ms[std::min(ms.size() - 1, static_cast<size_t>(q * (ms.size() - 1) + 0.5))];
+        };
+        std::printf("%s: %zu frames, p50 %.2f ms, p99 %.2f ms, worst %.2f ms\n", what, ms.size(), at(0.5),
+                    at(0.99), ms.back());
+    }
+};
+
 struct WebSession {
     sp::Options options;
     std::unique_ptr<sp::Game> game;
     std::unique_ptr<sp::GameHost> host;
     std::unique_ptr<sp::FrontEnd> frontEnd;
     std::function<void()> reload;
+    std::unique_ptr<FrameStats> frameStats;  // with --frame-stats only
 };
 
 WebSession* session = nullptr;  // the page's whole life
 
 void Frame() {
+    double start = emscripten_get_now();
     if (!session->frontEnd->InteractiveFrame(session->game->engine(), session->reload)) {
         emscripten_cancel_main_loop();
         session->game->engine().ApplicationQuit();
+        return;
     }
+    if (session->frameStats) session->frameStats->Record(start, emscripten_get_now());
 }
 
 // Plays the scenario frame by frame on the canvas and prints its dumps to the console.
@@ -90,6 +132,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE int sp_start() {
     // The canvas fills the page: let SDL measure it now, as it does on each resize or rotation.
     EM_ASM(window.dispatchEvent(new Event('resize')););
     if (!s.options.script.empty() && !RunScenario(s)) return 2;
+    if (s.options.frameStats) s.frameStats = std::make_unique<FrameStats>();
     emscripten_set_main_loop(Frame, 0, 0);
     std::puts("sportpark: ready");
     return 0;

@@ -30,11 +30,11 @@ PHONE = (390, 844)  # a portrait phone's CSS pixels
 
 
 class DevTools:
-    def __init__(self, profile):
+    def __init__(self, profile, flags=()):
         to_browser_r, self.to_browser = os.pipe()
         self.from_browser, from_browser_w = os.pipe()
         self.proc = subprocess.Popen(
-            ["chromium", *CHROMIUM_FLAGS, f"--user-data-dir={profile}", "about:blank"],
+            ["chromium", *CHROMIUM_FLAGS, *flags, f"--user-data-dir={profile}", "about:blank"],
             # A group of its own, so that a hard kill takes the renderer and the storage with it.
             start_new_session=True,
             # The pipe's ends become the browser's fds 3 and 4, which it reads and writes.
@@ -326,18 +326,16 @@ def progress_survives_a_kill(base, profile, failures):
         devtools.close()
 
 
-def main():
-    web_dir, scenario_dir, out_dir = sys.argv[1:4]
-    os.makedirs(out_dir, exist_ok=True)
+def serve(web_dir, scenario_dir, own):
+    """Serves the web build, the scenario tests under /scenarios/ and the texts of `own` by their
+    paths, on a free port of this machine; the server and the page's address."""
     web_dir, scenario_dir = os.path.abspath(web_dir), os.path.abspath(scenario_dir)
-    own = {"/t/play.txt": PLAY_AND_EARN, "/t/look.txt": LOOK}
 
     class Handler(http.server.SimpleHTTPRequestHandler):
         def log_message(self, *args):
             pass
 
         def translate_path(self, path):
-            # The scenario tests are served from /scenarios/, the rest from the web build.
             path = path.split("?", 1)[0]
             if path.startswith("/scenarios/"):
                 return os.path.join(scenario_dir, os.path.basename(path))
@@ -354,11 +352,16 @@ def main():
             self.end_headers()
             self.wfile.write(body)
 
-    handler = functools.partial(Handler, directory=web_dir)
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+    server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), functools.partial(Handler, directory=web_dir))
     threading.Thread(target=server.serve_forever, daemon=True).start()
+    return server, f"http://127.0.0.1:{server.server_address[1]}/index.html"
+
+
+def main():
+    web_dir, scenario_dir, out_dir = sys.argv[1:4]
+    os.makedirs(out_dir, exist_ok=True)
     # One origin for every launch: the saved progress belongs to it.
-    base = f"http://127.0.0.1:{server.server_address[1]}/index.html"
+    server, base = serve(web_dir, scenario_dir, {"/t/play.txt": PLAY_AND_EARN, "/t/look.txt": LOOK})
     failures = []
     try:
         with tempfile.TemporaryDirectory() as profile:
