@@ -33,7 +33,7 @@ frames 5
 teleport -2 -4
 frames 30
 """
-STATS = re.compile(r"(frame time|frame work[^:]*): (\d+) frames, p50 ([\d.]+) ms, p99 ([\d.]+) ms")
+STATS = re.compile(r"(frame [^:]*): (\d+) frames, p50 ([\d.]+) ms, p99 ([\d.]+) ms")
 FIRST = re.compile(r"first frame (\d+) ms after")
 
 
@@ -77,7 +77,7 @@ def browser(web, scratch):
                 first = int(next(FIRST.search(t).group(1) for t in page.lines if FIRST.search(t)))
                 page = Page(devtools)
                 page.open(f"{base}?frame-stats&data=memory&seed=1&script=/b/ten.txt",
-                          lambda t: t.startswith("frame work") or t.startswith("sportpark: cannot"),
+                          lambda t: t.startswith("frame to frame") or t.startswith("sportpark: cannot"),
                           timeout=600)
                 stats = [m.groups() for t in page.lines for m in [STATS.search(t)] if m]
             finally:
@@ -108,7 +108,7 @@ def main():
     for where, (what, frames, p50, p99) in rows:
         print(f"  {where:22} {what:32} {frames:>5} frames  p50 {float(p50):7.2f} ms  p99 {float(p99):7.2f} ms")
     d = next((float(s[2]) for s in desktop_stats if s[0] == "frame time"), 0)
-    b = next((float(s[2]) for s in browser_stats if s[0] == "frame time"), 0)
+    b = next((float(s[2]) for s in browser_stats if s[0].startswith("frame time")), 0)
     if d and b:
         print(f"  frame time p50, browser / desktop = {b / d:.2f}")
     print(f"  start-up: browser first frame {browser_first} ms after the page began to load; "

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include <GLES3/gl3.h>
 #include <emscripten.h>
 
 #include "app/CommandLine.h"
@@ -25,30 +26,35 @@ namespace {
 
 constexpr const char* kSaveFolder = "/save";
 
-// --frame-stats in the browser: the time from one animation frame to the next (what the page
-// shows, the browser's drawing included) and the game's own share of it, printed once after
-// kFrames frames; the first frame's time since the page began to load is printed when it comes.
+// --frame-stats in the browser: each frame's time with its drawing finished (one pixel read
+// back, so the browser's GPU process has drawn it too, as a desktop swap on a software rasteriser
+// would; WebGL's finish() only flushes) and the time from one animation frame to the next,
+// printed once after kFrames frames; the first frame's time since the page began to load is
+// printed when it comes. The first kWarmUp frames are left out: a scenario before them leaves
+// drawing queued that they would wait for.
 struct FrameStats {
+    static constexpr size_t kWarmUp = 60;
     static constexpr size_t kFrames = 600;
-    std::vector<float> intervalMs, workMs;  // up to kFrames each, reserved at start
-    double lastStartMs = 0;                 // emscripten_get_now() of the previous frame, 0 before the first
+    std::vector<float> workMs, intervalMs;  // up to kFrames each, reserved at start
+    size_t seen = 0;                        // frames so far, warm-up included
+    double lastStartMs = 0;                 // emscripten_get_now() of the previous frame
     bool printed = false;
 
     FrameStats() {
-        intervalMs.reserve(kFrames);
         workMs.reserve(kFrames);
+        intervalMs.reserve(kFrames);
     }
     void Record(double startMs, double endMs) {
-        if (lastStartMs == 0) {
+        if (seen++ == 0) {
             double sincePageStart = EM_ASM_DOUBLE(return performance.now(););
             std::printf("sportpark: first frame %.0f ms after the page began to load\n", sincePageStart);
-        } else if (intervalMs.size() < kFrames) {
-            intervalMs.push_back(static_cast<float>(startMs - lastStartMs));
+        } else if (seen > kWarmUp && workMs.size() < kFrames) {
             workMs.push_back(static_cast<float>(endMs - startMs));
-        } else if (!printed) {
+            intervalMs.push_back(static_cast<float>(startMs - lastStartMs));
+        } else if (workMs.size() == kFrames && !printed) {
             printed = true;
-            Print("frame time", intervalMs);
-            Print("frame work (the game's share)", workMs);
+            Print("frame time (drawing finished)", workMs);
+            Print("frame to frame", intervalMs);
         }
         lastStartMs = startMs;
     }
@@ -80,7 +86,11 @@ void Frame() {
         session->game->engine().ApplicationQuit();
         return;
     }
-    if (session->frameStats) session->frameStats->Record(start, emscripten_get_now());
+    if (session->frameStats) {
+        unsigned char pixel[4];
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        session->frameStats->Record(start, emscripten_get_now());
+    }
 }
 
 // Plays the scenario frame by frame on the canvas and prints its dumps to the console.
