@@ -219,6 +219,7 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glViewport(0, 0, viewport.x, viewport.y);
     glm::vec3 cameraPosition = camera->transform().Position();
+    cameraForward_ = camera->transform().Forward();
     DrawMeshes(viewProj, lightViewProj, cameraPosition, false);
     timer.Lap(stats_.opaqueMs);
     // After the opaque meshes, at the far plane: only the pixels nothing covers are shaded. Looking
@@ -406,6 +407,7 @@ void SceneRenderer::SetFrameUniforms(const GlProgram& program, glm::vec3 cameraP
     SetVec3(program.Uniform("uSkyAmbient"), {0.50f, 0.56f, 0.66f});
     SetVec3(program.Uniform("uGroundAmbient"), {0.36f, 0.34f, 0.30f});
     SetVec3(program.Uniform("uCameraPosition"), cameraPosition);
+    SetVec3(program.Uniform("uCameraForward"), cameraForward_);
     SetVec3(program.Uniform("uFogColour"), fogColour_);
     glUniform2f(program.Uniform("uFogRange"), fogRange_.x, fogRange_.y);
     glUniform1f(program.Uniform("uShadowTexel"), shadowTexel_);

@@ -125,6 +125,7 @@ private:
     std::vector<Floor> seenFloors_;
     std::vector<std::pair<float, size_t>> particleOrder_;
     glm::vec3 fogColour_{0.8f, 0.9f, 1.0f};
+    glm::vec3 cameraForward_{0, 0, 1};
     glm::vec2 fogRange_{45, 140};
     float shadowTexel_ = 1.0f / 2048;
     Stats stats_;

@@ -32,17 +32,28 @@ namespace sp::shaders {
     "}\n"
 
 // Interpolated inputs are a large share of a pixel's cost on software rasterisers, so a pattern
-// program carries only the local position and normal its pattern reads.
+// program carries only the local and world positions and the normal its pattern reads.
 #define SP_MESH_VARYINGS                                                                  \
     "#define SP_LOCAL ((PATTERN >= 1 && PATTERN <= 5) || PATTERN == 7 || PATTERN >= 9)\n" \
-    "#define SP_LOCAL_NORMAL (PATTERN >= 11)\n"
+    "#define SP_LOCAL_NORMAL (PATTERN >= 11)\n"                                           \
+    "#define SP_WORLD (PATTERN >= 6 && PATTERN <= 10)\n"
 
 const char* const kMeshVertex = SP_MODEL_PREAMBLE SP_MESH_VARYINGS R"(
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColour;
+uniform vec3 uSkyAmbient;
+uniform vec3 uGroundAmbient;
+uniform vec3 uCameraPosition;
+uniform vec3 uCameraForward;
 out vec3 vColour;
+out vec3 vLit;     // ambient and wrap light, already coloured
+out float vSun;    // direct sunlight before shadowing, 0..1
+out float vDepth;  // along the camera's view, for the fog
+#if SP_WORLD
+out vec3 vWorld;
+#endif
 #if SP_LOCAL
 out vec3 vLocal;
 #endif
@@ -54,9 +65,18 @@ void main() {
     vec3 world;
     vec3 normal;
     WorldPose(world, normal);
-    vWorld = world;
-    vNormal = normal;
+    vec3 n = normalize(normal);
+    // Lighting per vertex: floors are flat and round things fine enough that it reads the same,
+    // and a software rasteriser's cost is in the pixels.
+    float facing = dot(n, uSunDirection);
+    vSun = max(facing, 0.0);
+    // A soft wrap keeps the shadowed side from going flat.
+    vLit = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColour * (max(facing * 0.5 + 0.5, 0.0) * 0.15);
+    vDepth = dot(world - uCameraPosition, uCameraForward);
     vColour = aColour;
+#if SP_WORLD
+    vWorld = world;
+#endif
 #if SP_LOCAL
     vLocal = aPosition;
 #endif
@@ -64,15 +84,21 @@ void main() {
     vLocalNormal = aNormal;
 #endif
     // Normal offset keeps lit faces from shadowing themselves.
-    vLight = (uLightViewProj * vec4(world + normalize(normal) * 0.04, 1.0)).xyz * 0.5 + 0.5;
+    vLight = (uLightViewProj * vec4(world + n * 0.04, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
 
 const char* const kMeshFragment = SP_MESH_VARYINGS R"(
-in vec3 vWorld;
-in vec3 vNormal;
 in vec3 vColour;
+in vec3 vLit;
+in float vSun;
+in float vDepth;
+#if SP_WORLD
+in vec3 vWorld;
+#else
+const vec3 vWorld = vec3(0.0);
+#endif
 #if SP_LOCAL
 in vec3 vLocal;
 #else
@@ -89,11 +115,7 @@ uniform vec4 uColour;
 uniform vec3 uEmission;
 // Each pattern is its own program: the compiler drops every other pattern's code.
 const int uPattern = PATTERN;
-uniform vec3 uSunDirection;
 uniform vec3 uSunColour;
-uniform vec3 uSkyAmbient;
-uniform vec3 uGroundAmbient;
-uniform vec3 uCameraPosition;
 uniform vec3 uFogColour;
 uniform vec2 uFogRange;
 uniform float uReceiveShadows;
@@ -223,26 +245,19 @@ vec3 Pattern(vec3 base) {
 float Shadow() {
     vec3 p = vLight;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Four hardware-filtered taps a texel and a half apart: each a bilinear 2x2 PCF, together a
-    // soft edge without stair steps.
-    float o = 0.75 * uShadowTexel;
-    return 0.25 * (texture(uShadowMap, p + vec3(-o, -o, 0.0)) + texture(uShadowMap, p + vec3(o, -o, 0.0)) +
-                   texture(uShadowMap, p + vec3(-o, o, 0.0)) + texture(uShadowMap, p + vec3(o, o, 0.0)));
+    // Two hardware-filtered taps a texel apart across the diagonal: each a bilinear 2x2 PCF,
+    // together an edge as soft as four taps gave at half their cost per pixel.
+    float o = 0.5 * uShadowTexel;
+    return 0.5 * (texture(uShadowMap, p + vec3(-o, o, 0.0)) + texture(uShadowMap, p + vec3(o, -o, 0.0)));
 }
 
 void main() {
     vec3 albedo = Pattern(vColour * uColour.rgb);
-    vec3 n = normalize(vNormal);
-    float sun = max(dot(n, uSunDirection), 0.0);
-    // Faces turned from the sun get no direct light, so their shadow lookup is skipped.
-    float shadow = uReceiveShadows > 0.5 && sun > 0.0 ? Shadow() : 1.0;
-    vec3 ambient = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5);
-    // A soft wrap keeps the shadowed side from going flat.
-    float wrap = max(dot(n, uSunDirection) * 0.5 + 0.5, 0.0) * 0.15;
-    vec3 colour = albedo * (ambient + uSunColour * (sun * shadow + wrap)) + uEmission;
-    // Distance: toward the horizon colour and a little greyer.
-    float dist = length(vWorld - uCameraPosition);
-    float fog = smoothstep(uFogRange.x, uFogRange.y, dist);
+    float shadow = uReceiveShadows > 0.5 ? Shadow() : 1.0;
+    vec3 colour = albedo * (vLit + uSunColour * (vSun * shadow)) + uEmission;
+    // Distance (the depth along the view, which interpolates exactly): toward the horizon colour
+    // and a little greyer.
+    float fog = smoothstep(uFogRange.x, uFogRange.y, vDepth);
     float grey = dot(colour, vec3(0.299, 0.587, 0.114));
     colour = mix(colour, vec3(grey), fog * 0.35);
     colour = mix(colour, uFogColour, fog * 0.8);
