@@ -31,7 +31,11 @@ void RunGame(benchmark::State& state, bool everyWorkerHired) {
         store->SetInt("Level", areas - 1);
         // More than the seats: every seated worker is hired.
         if (everyWorkerHired)
-            for (int area = 0; area < areas; ++area) store->SetInt("AiCount" + std::to_string(area), 99);
+            for (int area = 0; area < areas; ++area) {
+                // A save holds the next worker's price beside the count, as a purchase writes them.
+                store->SetInt("AiCount" + std::to_string(area), 99);
+                store->SetInt("aiPrice" + std::to_string(area), 300);
+            }
     }
     sp::BootOptions options;
     options.dataDir = dir.string();
