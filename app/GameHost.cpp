@@ -33,6 +33,7 @@
 #include "game/player/CameraFraming.h"
 #include "game/player/JoystickDisplay.h"
 #include "game/player/PlayerDisplay.h"
+#include "game/player/StackColumn.h"
 #include "game/tutorial/TapTutorail.h"
 #include "game/tutorial/TutorialDisplay.h"
 #include "game/tutorial/TutorialManager.h"
@@ -280,6 +281,18 @@ nlohmann::json SlotsState(const game::PlayerDisplay& p) {
     return slots;
 }
 
+// The carried column's look: whether it stands on the back and how it leans and sways, in degrees.
+nlohmann::json StackState(const game::PlayerDisplay& p) {
+    const game::StackColumn* column = nullptr;
+    for (const auto& slot : p.ballPositionList)
+        if (slot && slot->transform.Parent()) {
+            column = slot->transform.Parent()->gameObject()->GetComponent<game::StackColumn>();
+            break;
+        }
+    if (!column) return nullptr;
+    return {{"onBack", column->onBack()}, {"lean", column->tilt().x}, {"sway", column->tilt().y}};
+}
+
 // The first script of type T in the scene, active or not.
 template <class T>
 T* FindScript(Scene& scene) {
@@ -460,6 +473,7 @@ void GameHost::DescribeState(nlohmann::json& state) {
                            {"ikOn", p->shot.ikOn},
                            {"run", p->IsRunAnimationOn()},
                            {"slots", SlotsState(*p)},
+                           {"stack", StackState(*p)},
                            {"inThrower", p->IsInThrower()},
                            {"batting", p->IsBatting()},
                            {"bat", p->baseBallBat && p->baseBallBat->activeInHierarchy()},

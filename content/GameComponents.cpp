@@ -37,6 +37,7 @@
 #include "game/player/CameraFraming.h"
 #include "game/player/JoystickDisplay.h"
 #include "game/player/PlayerDisplay.h"
+#include "game/player/StackColumn.h"
 #include "game/tutorial/ArrowBob.h"
 #include "game/tutorial/TapTutorail.h"
 #include "game/tutorial/TutorialDisplay.h"
@@ -195,6 +196,14 @@ void RegisterPlayer(ComponentRegistry& r) {
         f.ObjectRef("ring", j.ring);
         f.ObjectRef("knob", j.knob);
         j.radius = f.Float("radius", Range::Above(0, 2000));
+    });
+    r.Register<StackColumn>("StackColumn", [](StackColumn& c, FieldReader& f) {
+        c.backOffset = f.Vec3("backOffset");
+        c.fullSpeed = f.Float("fullSpeed", Range::Above(0, 100));
+        c.leanDegrees = f.Float("leanDegrees", Range::From(0, 30));
+        c.swayDegrees = f.Float("swayDegrees", Range::From(0, 30));
+        c.swayHz = f.Float("swayHz", Range::From(0, 10));
+        c.easePerSecond = f.Float("easePerSecond", Range::Above(0, 100));
     });
     r.Register<PlayerDisplay>("PlayerDisplay", [](PlayerDisplay& p, FieldReader& f) {
         p.movementSpeed = f.Float("movementSpeed", kSpeed);
