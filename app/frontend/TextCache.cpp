@@ -1,5 +1,7 @@
 #include "app/frontend/TextCache.h"
 
+#include "app/frontend/TextInkBake.h"
+
 #include <algorithm>
 #include <functional>
 #include <vector>
@@ -58,9 +60,10 @@ TTF_Font* TextCache::Font(int pixelSize, bool bold) {
     return font;
 }
 
-uint64_t TextCache::Key(std::string_view text, int pixelSize, bool bold) {
+uint64_t TextCache::Key(std::string_view text, int pixelSize, bool bold, TextInk ink) {
     uint64_t h = std::hash<std::string_view>{}(text);
-    return h ^ (static_cast<uint64_t>(pixelSize) * 0x9E3779B97F4A7C15ull) ^ (bold ? 0x5bd1e995ull : 0);
+    return h ^ (static_cast<uint64_t>(pixelSize) * 0x9E3779B97F4A7C15ull) ^ (bold ? 0x5bd1e995ull : 0) ^
+           (ink == TextInk::Outline ? 0xc2b2ae3d27d4eb4full : 0);
 }
 
 void TextCache::Free(Entry& entry) {
@@ -68,10 +71,11 @@ void TextCache::Free(Entry& entry) {
     entry.texture = {};
 }
 
-void TextCache::Measure(std::string_view text, int pixelSize, bool bold, int& width, int& height) {
+void TextCache::Measure(std::string_view text, int pixelSize, bool bold, TextInk ink, int& width,
+                        int& height) {
     pixelSize = std::clamp(pixelSize, 6, 160);
     width = height = 0;
-    if (const TextTexture* t = Get(text, pixelSize, bold)) {
+    if (const TextTexture* t = Get(text, pixelSize, bold, ink)) {
         width = t->width;
         height = t->height;
     }
@@ -82,13 +86,13 @@ int TextCache::LineHeight(int pixelSize, bool bold) {
     return font ? TTF_FontLineSkip(font) : pixelSize;
 }
 
-const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bold) {
+const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bold, TextInk ink) {
     if (text.empty()) return nullptr;
     pixelSize = std::clamp(pixelSize, 6, 160);
-    uint64_t key = Key(text, pixelSize, bold);
+    uint64_t key = Key(text, pixelSize, bold, ink);
     auto it = entries_.find(key);
     if (it != entries_.end() && it->second.text == text && it->second.pixelSize == pixelSize &&
-        it->second.bold == bold) {
+        it->second.bold == bold && it->second.ink == ink) {
         it->second.lastUsed = frame_;
         return it->second.texture.texture ? &it->second.texture : nullptr;
     }
@@ -104,17 +108,27 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
     TextTexture t;
     t.width = rgba->w;
     t.height = rgba->h;
+    coverage_.resize(static_cast<size_t>(t.width) * static_cast<size_t>(t.height));
+    for (int y = 0; y < t.height; ++y) {
+        const auto* row = static_cast<const uint8_t*>(rgba->pixels) + static_cast<ptrdiff_t>(y) * rgba->pitch;
+        for (int x = 0; x < t.width; ++x)
+            coverage_[static_cast<size_t>(y) * static_cast<size_t>(t.width) + static_cast<size_t>(x)] =
+                row[x * 4 + 3];
+    }
+    SDL_FreeSurface(rgba);
+    int outer = 0;
+    BakeTextInk(coverage_, t.width, t.height, InkFor(ink, pixelSize), baked_, outer);
+    t.margin = outer;
+    const int w = t.width + 2 * outer, h = t.height + 2 * outer;
     glGenTextures(1, &t.texture);
     glBindTexture(GL_TEXTURE_2D, t.texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, baked_.data());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, rgba->pitch / 4);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, rgba->w, rgba->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba->pixels);
-    glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    SDL_FreeSurface(rgba);
 
     // The colliding entry's texture may still be queued for this frame's draws: it goes at the frame's end.
     if (it != entries_.end()) {
@@ -125,6 +139,7 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
     e.text = std::move(owned);
     e.pixelSize = pixelSize;
     e.bold = bold;
+    e.ink = ink;
     e.texture = t;
     e.lastUsed = frame_;
     return &e.texture;

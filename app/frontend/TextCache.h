@@ -1,6 +1,7 @@
-// Text rendered by SDL2_ttf into GL textures, white on transparent so one texture
-// serves every tint, cached per (string, pixel size, bold). Entries unused for a
-// while are freed, so the cache cannot grow without bound.
+// Text rendered by SDL2_ttf into GL textures, cached per (string, pixel size, bold,
+// ink). A texture holds the glyphs' coverage in red and the dark ink around them
+// in green, so one quad draws text in any tint over its own outline. Entries
+// unused for a while are freed, so the cache cannot grow without bound.
 #pragma once
 
 #include <cstdint>
@@ -15,9 +16,16 @@ typedef struct _TTF_Font TTF_Font;
 
 namespace sp {
 
+// The dark ink baked around the glyphs.
+enum class TextInk {
+    Shadow,   // a drop shadow and a thin edge: text on panels and buttons
+    Outline,  // a thick outline with a drop shadow: labels over the world, which reads on any floor
+};
+
 struct TextTexture {
     GLuint texture = 0;
-    int width = 0, height = 0;  // pixels
+    int width = 0, height = 0;  // pixels of the text itself, for layout
+    int margin = 0;             // pixels of ink the texture has beyond the text on each side
 };
 
 class TextCache {
@@ -30,9 +38,9 @@ public:
     // Opens the regular and bold faces; false with a message when neither can be read.
     bool Init(std::string& error);
     // The texture for `text`; null for empty text or a font failure. Pixel sizes are clamped to 6..160.
-    const TextTexture* Get(std::string_view text, int pixelSize, bool bold);
-    // Size in pixels without making a texture.
-    void Measure(std::string_view text, int pixelSize, bool bold, int& width, int& height);
+    const TextTexture* Get(std::string_view text, int pixelSize, bool bold, TextInk ink = TextInk::Shadow);
+    // Size in pixels (the texture Get would give is made and kept).
+    void Measure(std::string_view text, int pixelSize, bool bold, TextInk ink, int& width, int& height);
     int LineHeight(int pixelSize, bool bold);
     // Call once per drawn frame: ages entries and frees stale ones.
     void EndFrame();
@@ -47,17 +55,19 @@ private:
         std::string text;
         int pixelSize = 0;
         bool bold = false;
+        TextInk ink = TextInk::Shadow;
         TextTexture texture;
         uint64_t lastUsed = 0;  // frame number
     };
     TTF_Font* Font(int pixelSize, bool bold);
-    static uint64_t Key(std::string_view text, int pixelSize, bool bold);
+    static uint64_t Key(std::string_view text, int pixelSize, bool bold, TextInk ink);
     void Free(Entry& entry);
 
     std::unordered_map<uint64_t, Entry> entries_;
     std::vector<GLuint> retired_;               // textures replaced this frame, deleted at its end
     std::unordered_map<int, TTF_Font*> fonts_;  // (size << 1 | bold)
     std::string regularPath_, boldPath_;
+    std::vector<uint8_t> coverage_, baked_;  // scratch for baking, kept between misses
     uint64_t frame_ = 0;
 };
 

@@ -60,7 +60,13 @@ void main() {
     int mode = int(vParams.y + 0.5);
     float alpha;
     if (mode == 1) {
-        alpha = texture(uTexture, vUv).a;
+        // Text: the glyphs (red) in the tint over their baked dark ink (green).
+        vec2 ink = texture(uTexture, vUv).rg;
+        float glyph = vColour.a * ink.r;
+        float dark = vColour.a * ink.g * (1.0 - glyph);
+        float a = glyph + dark;
+        fragColour = vec4((vColour.rgb * glyph + vec3(0.05, 0.06, 0.1) * dark) / max(a, 1e-4), a);
+        return;
     } else {
         float r = min(vParams.x, min(vHalfSize.x, vHalfSize.y));
         float d = RoundedBox(vLocal, vHalfSize, r);
@@ -231,9 +237,6 @@ void UiRenderer::DrawWorldOverlays(Engine& engine, glm::vec2 screen) {
                 cached.source = label->text;
                 cached.colour = label->colour;
                 ParseRichText(label->text, label->colour, cached.runs);
-                // The same runs in a dark ink: drawn around the text, they make it read on any floor.
-                cached.outline = cached.runs;
-                for (TextRun& run : cached.outline) run.colour = {0.05f, 0.06f, 0.1f, 0.85f * run.colour.w};
             }
             cached.seen = frame_;
             // Sized with distance, but kept readable far away and modest close up; a scale on the
@@ -241,15 +244,13 @@ void UiRenderer::DrawWorldOverlays(Engine& engine, glm::vec2 screen) {
             float fontPixels = std::clamp(label->size * pixelsPerUnit / kCapHeightOfEm, 14.0f, 72.0f) *
                                std::max(label->gameObject()->transform.LossyScale().y, 0.0f);
             if (fontPixels < 1) continue;
-            float ink = std::max(1.5f, fontPixels * 0.06f);
             // An icon stands before the text; the pair is centred on the point.
             const float iconSize = label->icon.empty() ? 0.0f : fontPixels * 1.05f;
             const float gap = iconSize * 0.15f;
             const glm::vec2 at(p.x + (iconSize + gap) * 0.5f, p.y);
-            for (glm::vec2 d : {glm::vec2(-ink, 0), glm::vec2(ink, 0), glm::vec2(0, -ink), glm::vec2(0, ink)})
-                DrawRuns(cached.outline, at + d, {0, 0}, fontPixels, TextAlignment::MiddleCenter, 1, false);
-            const float width =
-                DrawRuns(cached.runs, at, {0, 0}, fontPixels, TextAlignment::MiddleCenter, 1, false);
+            // Outlined in a dark ink, so it reads on any floor.
+            const float width = DrawRuns(cached.runs, at, {0, 0}, fontPixels, TextAlignment::MiddleCenter, 1,
+                                         false, TextInk::Outline);
             if (iconSize > 0) {
                 const glm::vec2 iconAt(at.x - width * 0.5f - gap - iconSize * 0.5f, p.y);
                 Shape(iconAt, glm::vec2(iconSize * 1.15f), iconSize * 0.575f, {0.05f, 0.06f, 0.1f, 0.55f});
@@ -458,7 +459,8 @@ void UiRenderer::DrawIcon(std::string_view sprite, glm::vec2 c, glm::vec2 box, g
 }
 
 float UiRenderer::DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, glm::vec2 rectSize,
-                           float pixelSize, TextAlignment alignment, float alpha, bool shrinkToFit) {
+                           float pixelSize, TextAlignment alignment, float alpha, bool shrinkToFit,
+                           TextInk ink) {
     if (runs.empty() || alpha <= 0.002f) return 0;
     // Pieces: the runs cut at line breaks.
     pieces_.clear();
@@ -480,7 +482,7 @@ float UiRenderer::DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, 
         lineWidths_.assign(static_cast<size_t>(lines), 0.0f);
         for (const Piece& p : pieces_) {
             int w = 0, h = 0;
-            text_.Measure(p.text, size, p.bold, w, h);
+            text_.Measure(p.text, size, p.bold, ink, w, h);
             lineWidths_[static_cast<size_t>(p.line)] += static_cast<float>(w);
         }
         return *std::max_element(lineWidths_.begin(), lineWidths_.end());
@@ -500,7 +502,6 @@ float UiRenderer::DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, 
     float top = row == 0   ? rectMin.y + rectSize.y
                 : row == 1 ? rectMin.y + rectSize.y * 0.5f + blockHeight * 0.5f
                            : rectMin.y + blockHeight;
-    float shadow = std::max(1.0f, px * 0.07f);
     int currentLine = -1;
     float x = 0;
     for (const Piece& p : pieces_) {
@@ -511,21 +512,15 @@ float UiRenderer::DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, 
                 : column == 1 ? rectMin.x + (rectSize.x - w) * 0.5f
                               : rectMin.x + rectSize.x - w;
         }
-        const TextTexture* t = text_.Get(p.text, px, p.bold);
+        const TextTexture* t = text_.Get(p.text, px, p.bold, ink);
         if (!t) continue;
         glm::vec2 size(static_cast<float>(t->width), static_cast<float>(t->height));
         glm::vec2 min(std::round(x),
                       std::round(top - lineHeight * (p.line + 1) + (lineHeight - size.y) * 0.5f));
-        float a = p.colour.w * alpha;
-        // A soft dark outline and drop shadow keep light text readable on grass and sky.
-        glm::vec4 dark{0.05f, 0.06f, 0.1f, 0.45f * a};
-        Textured(min + glm::vec2(0, -shadow), size, t->texture, dark);
-        if (px >= 14) {
-            glm::vec4 edge{0.05f, 0.06f, 0.1f, 0.3f * a};
-            for (glm::vec2 d : {glm::vec2(1, 0), glm::vec2(-1, 0), glm::vec2(0, 1), glm::vec2(0, -1)})
-                Textured(min + d, size, t->texture, edge);
-        }
-        Textured(min, size, t->texture, {glm::vec3(p.colour), a});
+        // One quad: the texture carries its dark ink (which keeps light text readable on grass and
+        // sky) in its margin.
+        const glm::vec2 margin(static_cast<float>(t->margin));
+        Textured(min - margin, size + margin * 2.0f, t->texture, {glm::vec3(p.colour), p.colour.w * alpha});
         x += size.x;
     }
     return widest;

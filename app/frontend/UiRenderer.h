@@ -62,10 +62,10 @@ private:
     void DrawIcon(std::string_view sprite, glm::vec2 centre, glm::vec2 size, glm::vec4 tint);
     // "flag-v-RRGGBB-RRGGBB-RRGGBB" (stripes side by side) or "flag-h-..." (stacked, top first).
     void DrawFlag(std::string_view sprite, glm::vec2 centre, glm::vec2 size, float alpha);
-    // Runs laid out in lines ('\n' breaks), aligned in the rect, shrunk to fit when too wide;
-    // returns the widest line's width in pixels.
+    // Runs laid out in lines ('\n' breaks), aligned in the rect, shrunk to fit when too wide, each
+    // piece one quad with its ink; returns the widest line's width in pixels.
     float DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, glm::vec2 rectSize, float pixelSize,
-                   TextAlignment alignment, float alpha, bool shrinkToFit);
+                   TextAlignment alignment, float alpha, bool shrinkToFit, TextInk ink = TextInk::Shadow);
 
     GlProgram program_;
     GLuint vao_ = 0, buffer_ = 0, white_ = 0;
@@ -97,8 +97,7 @@ private:
         std::string source;
         glm::vec4 colour{-1};
         std::vector<TextRun> runs;
-        std::vector<TextRun> outline;  // the runs in the outline's ink
-        uint64_t seen = 0;             // frame number
+        uint64_t seen = 0;  // frame number
     };
     std::unordered_map<const void*, LabelRuns> labelRuns_;
     uint64_t frame_ = 0;
