@@ -10,25 +10,26 @@ namespace sp::game {
 void PileFlight::Launch(glm::vec3 from, int order) {
     if (!look || !gameObject()->activeInHierarchy()) return;
     if (LevelManager::instance) LevelManager::instance->NoteEffect(LevelManager::Cue::PileOut);
-    StartRoutine(Hop(from, stagger * static_cast<float>(order)));
+    from_ = from;
+    t_ = -stagger * static_cast<float>(order);
+    flying_ = true;
 }
 
-Routine PileFlight::Hop(glm::vec3 from, float delay) {
-    flying_ = true;
+void PileFlight::LateUpdate() {
+    if (!flying_ || !look) return;
+    t_ += deltaTime();
     // Waiting its turn on the counter, the pile already reads as coming from the shop.
-    for (float t = -delay; look;) {
-        const float u = seconds > 0 ? glm::clamp(t / seconds, 0.0f, 1.0f) : 1.0f;
-        glm::vec3 at = glm::mix(from, transform().Position(), u);
-        at.y += height * 4 * u * (1 - u);
-        // The pile pops in from nothing the first time it shows, and the look shrinks with it:
-        // placed through the pile's scale, which is zero at the very start.
-        if (transform().LossyScale().x > kSmallestScale) look->transform.SetPosition(at);
-        if (u >= 1) break;
-        co_await NextFrame();
-        t += deltaTime();
+    const float u = seconds > 0 ? glm::clamp(t_ / seconds, 0.0f, 1.0f) : 1.0f;
+    if (u >= 1) {
+        look->transform.SetLocalPosition(glm::vec3(0));
+        flying_ = false;
+        return;
     }
-    if (look) look->transform.SetLocalPosition(glm::vec3(0));
-    flying_ = false;
+    glm::vec3 at = glm::mix(from_, transform().Position(), u);
+    at.y += height * 4 * u * (1 - u);
+    // The pile pops in from nothing the first time it shows, and the look shrinks with it:
+    // placed through the pile's scale, which is zero at the very start.
+    if (transform().LossyScale().x > kSmallestScale) look->transform.SetPosition(at);
 }
 
 void PileFlight::OnDisable() {

@@ -20,12 +20,15 @@ public:
     // Hops the look from `from` (world) to the pile; `order` is the pile's place among
     // those set out together. Counted for the automation.
     void Launch(glm::vec3 from, int order);
+    // Placed after the frame's tweens, so the pile's own pop-in scale is the one it is drawn at.
+    void LateUpdate() override;
     void OnDisable() override;
     bool flying() const { return flying_; }
 
 private:
     static constexpr float kSmallestScale = 1e-3f;  // below it the pile is a point: the look stays put
-    Routine Hop(glm::vec3 from, float delay);
+    glm::vec3 from_{0};                             // world point the hop starts at
+    float t_ = 0;                                   // seconds into the hop; below 0 while waiting its turn
     bool flying_ = false;
 };
 

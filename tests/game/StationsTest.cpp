@@ -13,6 +13,7 @@
 #include "engine/ui/WorldLabel.h"
 #include "game/balls/BallDisplay.h"
 #include "game/game_flow/SaveKeys.h"
+#include "game/platforms/PileFlight.h"
 #include "game/platforms/PlatformTriggerSystem.h"
 #include "tests/game/StationFixture.h"
 
@@ -175,6 +176,41 @@ TEST_F(StationsTest, EachTrophyBuysOneFreePileAndTheRestWait) {
     Enter(*shop);
     Frames(3);
     EXPECT_EQ(player->trophyCount, 5);
+}
+
+TEST_F(StationsTest, PilesSetOutHopFromTheCounterToTheirPlacesWhileTheyCountAtOnce) {
+    Start();
+    PlatformTriggerSystem* shop = StationOf(Areas()[0], TriggerType::Shop);
+    ASSERT_TRUE(shop && shop->pileLaunchPoint && shop->moneyList.size() >= 3);
+    player->trophyCount = 3;
+    Frames(2);
+    Enter(*shop);
+    Frames(4);  // a first showing pops in from nothing: a few frames until the look has a size
+    const glm::vec3 counter = shop->pileLaunchPoint->transform.Position();
+    for (int i = 0; i < 3; ++i) {
+        SceneObject* pile = shop->moneyList[static_cast<size_t>(i)].get();
+        auto* flight = pile->GetComponent<PileFlight>();
+        ASSERT_TRUE(pile->activeSelf() && flight && flight->flying()) << i;
+        // The pile stands (and is touched) at its place; only its look is on the way.
+        EXPECT_GT(glm::distance(flight->look->transform.Position(), pile->transform.Position()), 0.3f) << i;
+    }
+    // The last one still waits its turn on the counter.
+    EXPECT_LT(
+        glm::distance(shop->moneyList[2]->GetComponent<PileFlight>()->look->transform.Position(), counter),
+        0.05f);
+
+    // Taken mid-hop: it shows at its place the next time it is set out without a hop.
+    SceneObject* taken = shop->moneyList[1].get();
+    taken->SetActive(false);
+    EXPECT_FALSE(taken->GetComponent<PileFlight>()->flying());
+    EXPECT_EQ(taken->GetComponent<PileFlight>()->look->transform.LocalPosition(), glm::vec3(0));
+
+    Seconds(1.5f);
+    for (int i : {0, 2}) {
+        auto* flight = shop->moneyList[static_cast<size_t>(i)]->GetComponent<PileFlight>();
+        EXPECT_FALSE(flight->flying()) << i;
+        EXPECT_EQ(flight->look->transform.LocalPosition(), glm::vec3(0)) << i;
+    }
 }
 
 // ---- Ball spawner ----
