@@ -31,7 +31,7 @@ void ScenarioHost::DescribeState(nlohmann::json&) {}
 
 ScenarioRunner::ScenarioRunner(Engine& engine, ScenarioHost& host, float dt, int screenWidth,
                                int screenHeight)
-    : engine_(engine), host_(host), dt_(dt), width_(screenWidth), height_(screenHeight) {
+    : engine_(engine), host_(host), dt_(dt), height_(screenHeight) {
     engine_.input().screenSize = {static_cast<float>(screenWidth), static_cast<float>(screenHeight)};
 }
 

@@ -88,7 +88,7 @@ private:
     Engine& engine_;
     ScenarioHost& host_;
     float dt_;
-    int width_, height_;
+    int height_;  // pointer rows are counted from the top; the input counts from the bottom
     std::vector<int> pendingKeys_;
     unsigned long long logTotal_ = 0;
     bool stopped_ = false;
