@@ -23,7 +23,10 @@ namespace sp {
 
 namespace {
 
-constexpr float kSmallPixels = 24;       // on-screen radius under which a mesh's small version is drawn
+constexpr float kSmallPixels = 24;  // on-screen radius under which a mesh's small version is drawn
+// On-screen radius under which the shadow map's coarse stand-in serves the camera too: a limb or a
+// ball this small spans a few pixels a face, and the rasteriser's cost is per triangle.
+constexpr float kTinyPixels = 14;
 constexpr int kStaleBucketFrames = 600;  // a material unseen this long gives its bucket back
 
 struct Frustum {
@@ -264,6 +267,12 @@ bool SceneRenderer::FloorCoversScreen(const glm::mat4& inverseViewProj, const gl
     return true;
 }
 
+const GpuMesh* SceneRenderer::DetailFor(const GpuMesh& mesh, float screenRadius) {
+    if (screenRadius < kTinyPixels && mesh.coarse && mesh.small) return mesh.coarse;
+    if (screenRadius < kSmallPixels && mesh.small) return mesh.small;
+    return &mesh;
+}
+
 bool SceneRenderer::GroundCoversScreen(const glm::mat4& viewProj) const {
     glm::mat4 inverse = glm::inverse(viewProj);
     for (const Floor& floor : seenFloors_)
@@ -309,11 +318,13 @@ void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, con
         BucketKey key{mesh, static_cast<int>(pattern), r->material.colour, r->material.emission,
                       r->receiveShadows};
         // Small on screen, a coarser mesh shows the same: a bucket of its own.
-        if (seen && mesh->small &&
-            radius * pixelsAtUnitDepth <
-                kSmallPixels * std::max(glm::dot(centre - cameraPosition, cameraForward), 0.01f)) {
+        const GpuMesh* shown =
+            seen ? DetailFor(*mesh, radius * pixelsAtUnitDepth /
+                                        std::max(glm::dot(centre - cameraPosition, cameraForward), 0.01f))
+                 : mesh;
+        if (shown != mesh) {
             BucketKey smallKey = key;
-            smallKey.mesh = mesh->small;
+            smallKey.mesh = shown;
             Bucket& small = buckets_[smallKey];
             small.visible.push_back(model);
             small.largest = std::max(small.largest, radius);

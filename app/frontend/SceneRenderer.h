@@ -55,6 +55,10 @@ public:
     // the far plane. The screen's footprint on the floor is the convex quad under the corners, so
     // the corners decide.
     static bool FloorCoversScreen(const glm::mat4& inverseViewProj, const glm::mat4& worldToFloor, float top);
+    // The mesh the camera draws for `mesh` at this on-screen radius (pixels): the mesh itself, its
+    // small version, or, smaller still, its shadow stand-in; only meshes with a small version step
+    // down at all.
+    static const GpuMesh* DetailFor(const GpuMesh& mesh, float screenRadius);
 
     // Finishes the GL work after each phase and times it into stats(): for the frame benchmark only,
     // since it stalls the pipeline.

@@ -64,5 +64,25 @@ TEST(FrameCostTest, CoarseStandInsKeepTheOutlineWithFewerTriangles) {
         EXPECT_FALSE(BuildCoarseMesh(name, Detail::Shadow, none)) << name;
 }
 
+TEST(FrameCostTest, TheCameraStepsDownToCoarserMeshesOnlyAsTheyShrinkOnScreen) {
+    GpuMesh coarse, small, full, shadowOnly, smallOnly;
+    full.coarse = &coarse;
+    full.small = &small;
+    shadowOnly.coarse = &coarse;  // a stand-in for the shadow map alone keeps the camera's mesh
+    smallOnly.small = &small;
+    struct Case {
+        const GpuMesh* mesh;
+        float pixels;
+        const GpuMesh* drawn;
+    };
+    const Case cases[] = {
+        {&full, 200, &full},           {&full, 24, &full},      {&full, 23, &small},
+        {&full, 14, &small},           {&full, 13, &coarse},    {&full, 0.5f, &coarse},
+        {&shadowOnly, 5, &shadowOnly}, {&smallOnly, 5, &small}, {&smallOnly, 30, &smallOnly},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SceneRenderer::DetailFor(*c.mesh, c.pixels), c.drawn) << c.pixels << " pixels";
+}
+
 }  // namespace
 }  // namespace sp
