@@ -8,6 +8,8 @@
 //   frame_bench [--areas=N] [--rounds=R] [--frames=F] [--passes]
 //
 // --passes finishes the GL work after each pass and prints where the game frame goes.
+// It also prints how long the first frame took to show (from the program's start: boot, window,
+// shaders, meshes) and the heap allocations (operator new) the game frames' drawing made.
 // Run it in a window: bench/frame_bench.sh runs it under Xvfb at 1280x720.
 #include <algorithm>
 #include <chrono>
@@ -31,6 +33,7 @@
 #include "app/frontend/SceneRenderer.h"
 #include "app/frontend/UiRenderer.h"
 #include "engine/store/SqliteStore.h"
+#include "tests/support/CountingAllocator.h"
 
 namespace {
 
@@ -81,6 +84,7 @@ frames 30
 }  // namespace
 
 int main(int argc, char** argv) {
+    const Clock::time_point programStart = Clock::now();
     int areas = 10, rounds = 20, frames = 60;
     bool passes = false;
     for (int i = 1; i < argc; ++i) {
@@ -121,6 +125,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     frontEnd->Attach(engine);
+    engine.Frame(1 / 60.0f);
+    frontEnd->DrawAndPoll(engine);
+    glFinish();
+    const double firstFrameMs = Ms(programStart, Clock::now());
     sp::GameHost host(engine);
     sp::ScenarioRunner runner(engine, host, 1 / 60.0f, 1280, 720);
     std::vector<sp::ScenarioCommand> commands;
@@ -141,6 +149,7 @@ int main(int argc, char** argv) {
     Series empty, game_, draw, sim;
     Series emptyCpu, gameCpu;  // per frame, averaged over each round's block
     Series collect, shadow, opaque, sky, transparent, effects, rest;
+    long long drawAllocations = 0;
     std::string loadBefore = LoadAverage();
     for (int r = 0; r < rounds; ++r) {
         double cpu = ProcessCpuMs();
@@ -155,7 +164,9 @@ int main(int argc, char** argv) {
             Clock::time_point start = Clock::now();
             engine.Frame(1 / 60.0f);
             Clock::time_point simulated = Clock::now();
+            const long long allocationsBefore = sp::counting::allocations.load();
             frontEnd->DrawAndPoll(engine);
+            drawAllocations += sp::counting::allocations.load() - allocationsBefore;
             Clock::time_point end = Clock::now();
             game_.ms.push_back(Ms(start, end));
             sim.ms.push_back(Ms(start, simulated));
@@ -199,6 +210,8 @@ int main(int argc, char** argv) {
         "CPU time per frame, all threads (median of the rounds): empty %.2f ms, game %.2f ms, "
         "ratio %.2f\n",
         emptyCpu.At(0.5), gameCpu.At(0.5), gameCpu.At(0.5) / std::max(emptyCpu.At(0.5), 1e-6));
+    std::printf("first frame shown %.0f ms after the start; heap allocations while drawing: %.2f a frame\n",
+                firstFrameMs, static_cast<double>(drawAllocations) / static_cast<double>(game_.ms.size()));
     std::printf("game p50 / empty p50 = %.2f; game p99 / game p50 = %.2f; draw p50 / empty p50 = %.2f\n",
                 game_.At(0.5) / std::max(empty.At(0.5), 1e-6), game_.At(0.99) / std::max(game_.At(0.5), 1e-6),
                 draw.At(0.5) / std::max(empty.At(0.5), 1e-6));

@@ -279,8 +279,12 @@ void UiRenderer::DrawCanvases(Engine& engine, glm::vec2 screen) {
     const auto& canvases = ui->canvases();
     canvasOrder_.clear();
     for (size_t i = 0; i < canvases.size(); ++i) canvasOrder_.push_back(i);
-    std::stable_sort(canvasOrder_.begin(), canvasOrder_.end(),
-                     [&](size_t a, size_t b) { return canvases[a]->sortOrder < canvases[b]->sortOrder; });
+    // Ties keep their listed order; std::sort with the index as the tie-break, since a stable sort
+    // takes a buffer from the heap every frame.
+    std::sort(canvasOrder_.begin(), canvasOrder_.end(), [&](size_t a, size_t b) {
+        const int sa = canvases[a]->sortOrder, sb = canvases[b]->sortOrder;
+        return sa != sb ? sa < sb : a < b;
+    });
     for (size_t index : canvasOrder_) {
         const Canvas* canvas = canvases[index];
         float scale = canvas->ScaleFactor(screen);
