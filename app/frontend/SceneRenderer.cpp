@@ -363,8 +363,19 @@ void SceneRenderer::UploadInstances() {
     for (auto& [key, bucket] : buckets_) {
         bucket.visibleOffset = instanceData_.size();
         instanceData_.insert(instanceData_.end(), bucket.visible.begin(), bucket.visible.end());
-        bucket.casterOffset = instanceData_.size();
-        instanceData_.insert(instanceData_.end(), bucket.casters.begin(), bucket.casters.end());
+    }
+    // The shadow map draws only the depth, so every material's casters of one mesh go in one run.
+    shadowOrder_.clear();
+    for (auto& [key, bucket] : buckets_)
+        if (!bucket.casters.empty()) shadowOrder_.push_back({key.mesh, &bucket});
+    std::sort(shadowOrder_.begin(), shadowOrder_.end(),
+              [](const auto& a, const auto& b) { return std::less<const GpuMesh*>{}(a.first, b.first); });
+    shadowRuns_.clear();
+    for (const auto& [mesh, bucket] : shadowOrder_) {
+        if (shadowRuns_.empty() || shadowRuns_.back().mesh != mesh)
+            shadowRuns_.push_back({mesh, instanceData_.size(), 0});
+        instanceData_.insert(instanceData_.end(), bucket->casters.begin(), bucket->casters.end());
+        shadowRuns_.back().count += bucket->casters.size();
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     if (instanceData_.size() > instanceCapacity_) {
@@ -400,14 +411,13 @@ void SceneRenderer::DrawShadowMap(const glm::mat4& lightViewProj) {
     glPolygonOffset(1.5f, 2.0f);
     depthProgram_.Use();
     SetMatrix(depthProgram_.Uniform("uLightViewProj"), lightViewProj);
-    for (auto& [key, bucket] : buckets_) {
-        if (bucket.casters.empty()) continue;
-        BindInstances(*key.mesh, bucket.casterOffset);
-        glDrawElementsInstanced(GL_TRIANGLES, key.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(bucket.casters.size()));
+    for (const ShadowRun& run : shadowRuns_) {
+        BindInstances(*run.mesh, run.offset);
+        glDrawElementsInstanced(GL_TRIANGLES, run.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(run.count));
         ++stats_.drawCalls;
-        stats_.casters += static_cast<int>(bucket.casters.size());
-        stats_.shadowTriangles += key.mesh->indexCount / 3 * static_cast<int>(bucket.casters.size());
+        stats_.casters += static_cast<int>(run.count);
+        stats_.shadowTriangles += run.mesh->indexCount / 3 * static_cast<int>(run.count);
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
 }

@@ -80,11 +80,11 @@ private:
         size_t operator()(const BucketKey& k) const;
     };
     struct Bucket {
-        std::vector<glm::mat4> visible;              // instances in the camera's view
-        std::vector<glm::mat4> casters;              // instances in the sun's view that cast shadows
-        size_t visibleOffset = 0, casterOffset = 0;  // into the frame's instance buffer, in matrices
-        int idleFrames = 0;                          // frames without instances; dropped when stale
-        float largest = 0;                           // world radius of its biggest visible instance
+        std::vector<glm::mat4> visible;  // instances in the camera's view
+        std::vector<glm::mat4> casters;  // instances in the sun's view that cast shadows
+        size_t visibleOffset = 0;        // into the frame's instance buffer, in matrices
+        int idleFrames = 0;              // frames without instances; dropped when stale
+        float largest = 0;               // world radius of its biggest visible instance
     };
 
     // Frame phases.
@@ -121,6 +121,12 @@ private:
     std::unordered_map<BucketKey, Bucket, BucketHash> buckets_;
     std::vector<glm::mat4> instanceData_;
     std::vector<std::pair<const BucketKey*, Bucket*>> drawOrder_;  // small things first, the ground last
+    std::vector<std::pair<const GpuMesh*, Bucket*>> shadowOrder_;  // buckets with casters, by mesh
+    struct ShadowRun {
+        const GpuMesh* mesh;
+        size_t offset, count;  // in matrices, into the frame's instance buffer
+    };
+    std::vector<ShadowRun> shadowRuns_;  // one draw each
     std::vector<UnlitVertex> unlitVertices_;
     struct Floor {
         glm::mat4 toLocal;  // world -> the unit plane's or box's own space

@@ -34,7 +34,9 @@ out vec2 vHalfSize;
 out vec2 vUv;
 out vec4 vColour;
 out vec4 vParams;
+flat out vec2 vFillEdge;  // a radial fill's end direction, clockwise from twelve o'clock
 void main() {
+    vFillEdge = vec2(sin(6.2831853 * aParams.w), cos(6.2831853 * aParams.w));
     vLocal = aLocal;
     vHalfSize = aHalfSize;
     vUv = aUv;
@@ -50,6 +52,7 @@ in vec2 vHalfSize;
 in vec2 vUv;
 in vec4 vColour;
 in vec4 vParams;
+flat in vec2 vFillEdge;
 out vec4 fragColour;
 uniform sampler2D uTexture;
 float RoundedBox(vec2 p, vec2 b, float r) {
@@ -75,10 +78,12 @@ void main() {
         alpha = 1.0 - smoothstep(-soft, soft, d);
     }
     if (vParams.w < 0.999) {
-        // Radial fill: clockwise from twelve o'clock.
-        float angle = atan(vLocal.x, vLocal.y);
-        if (angle < 0.0) angle += 6.2831853;
-        if (angle / 6.2831853 > vParams.w) alpha = 0.0;
+        // Radial fill, clockwise from twelve o'clock: the right half, then whatever lies before the
+        // end direction (the sign of the cross product). No atan, which a software rasteriser would
+        // pay on every pixel of every shape.
+        float before = vFillEdge.x * vLocal.y - vFillEdge.y * vLocal.x;
+        bool inside = vParams.w <= 0.5 ? vLocal.x >= 0.0 && before >= 0.0 : vLocal.x >= 0.0 || before >= 0.0;
+        if (!inside) alpha = 0.0;
     }
     fragColour = vec4(vColour.rgb, vColour.w * alpha);
 }
