@@ -1,5 +1,6 @@
-// The automation runner: plays a scenario file against a headless engine, one
-// frame per fixed step, and prints state dumps as JSON lines.
+// The automation runner: plays a scenario file against the engine, one frame per
+// fixed step, and prints state dumps as JSON lines. Headless it only steps; in a
+// window or the browser each frame is also drawn (afterFrame).
 //
 // Commands, one per line ('#' starts a comment):
 //   frames N | wait S | press X Y | move X Y | release | key K | tap NAME

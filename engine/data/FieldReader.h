@@ -7,7 +7,7 @@
 //
 // Content rules live where the field is read, so a Release build checks them too:
 //   - a number's limits go in the read: f.Int("particleCount", 0, Range::From(0, 256)),
-//     f.Float("ballSpawnDelay", 1.5f, Range::Above(0, 3600));
+//     f.Float("ballSpawnDelay", Range::Above(0, 3600));
 //   - a rule between fields of one component goes right after the reads:
 //     f.Require(p.maxStackCount <= slots, "maxStackCount", "at most one per stack slot");
 //   - a rule that needs another component or template goes in a rule registered

@@ -1,5 +1,5 @@
-// Holds the confetti particle systems. World assembly stops them; nothing in
-// the sports park plays them, but the scene may bind Play and Toggle.
+// Holds the confetti particle systems. World assembly stops them and a bought
+// area's pop-in plays them over it; the scene may also bind Play and Toggle.
 #pragma once
 
 #include <vector>

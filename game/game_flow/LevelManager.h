@@ -1,7 +1,8 @@
 // Owns the world: builds the row of areas from the area templates, spawns the
 // player where it was left, appends a bought area with a pop-in, and saves the
 // player's position on pause and quit. Also serves the whole game with the
-// pooled puff and money effects, the shared sound channel and the mute button.
+// pooled puff and money effects, the shared sound channel and the mute button,
+// and counts the money's moving rewards for the automation.
 #pragma once
 
 #include <vector>

@@ -1,6 +1,7 @@
 // The player character: floating-joystick steering with a speed ramp, the run
 // and idle animations, the counters and their labels, the ball stack and its
-// capacity rule, shooting in a shooting zone, money pickup with a label pulse,
+// capacity rule (the column's look is StackColumn's), shooting in a shooting
+// zone, money pickup with a label pulse and the coin's flight to the wallet,
 // and the right hand's IK goal.
 #pragma once
 
