@@ -1,40 +1,18 @@
 // Latency of the SQLite progress store on a real file: a save happens on the frame that earns it, so the
 // tail (p99) matters as much as the median.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
-#include <random>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/core/Log.h"
 #include "engine/store/SqliteStore.h"
+#include "tests/engine/store/StoreTestSupport.h"
 
 namespace {
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::random_device seed;
-        path_ = std::filesystem::temp_directory_path() /
-                ("sp-store-bench-" + std::to_string(::getpid()) + "-" + std::to_string(seed()));
-        std::filesystem::create_directories(path_);
-    }
-    ~ScratchDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path_, ec);
-    }
-    ScratchDir(const ScratchDir&) = delete;
-    ScratchDir& operator=(const ScratchDir&) = delete;
-
-    std::string File(const std::string& name) const { return (path_ / name).string(); }
-
-private:
-    std::filesystem::path path_;
-};
 
 constexpr int kKeys = 1000;
 
@@ -73,32 +51,37 @@ void Measure(benchmark::State& state, Call&& call) {
     ReportLatency(state, micros);
 }
 
-void BM_SqliteSetInt(benchmark::State& state) {
-    ScratchDir dir;
-    sp::Log log;
+// A store on a fresh file holding every key, so a run measures the common case: a key the save
+// already has (overwriting a best score, reading it back). Null, the benchmark skipped, when the
+// file cannot be opened.
+std::unique_ptr<sp::SqliteStore> OpenWithKeys(benchmark::State& state, const sp::testing::TempDir& dir,
+                                              sp::Log& log, const std::vector<std::string>& keys) {
     auto store = sp::SqliteStore::Open(dir.File("progress.db"), log);
     if (!store) {
         state.SkipWithError("could not open the store");
-        return;
+        return nullptr;
     }
-    const auto keys = Keys();
-    // Each run starts with the keys present, so it measures the common case: overwriting a best score.
     for (int i = 0; i < kKeys; ++i) store->SetInt(keys[i], i);
+    return store;
+}
+
+void BM_SqliteSetInt(benchmark::State& state) {
+    sp::testing::TempDir dir;
+    sp::Log log;
+    const auto keys = Keys();
+    auto store = OpenWithKeys(state, dir, log, keys);
+    if (!store) return;
     Measure(state, [&](int i) { store->SetInt(keys[i % kKeys], i); });
     if (!log.lines().empty()) state.SkipWithError(log.lines().front().text.c_str());
 }
 BENCHMARK(BM_SqliteSetInt)->UseRealTime();
 
 void BM_SqliteGetInt(benchmark::State& state) {
-    ScratchDir dir;
+    sp::testing::TempDir dir;
     sp::Log log;
-    auto store = sp::SqliteStore::Open(dir.File("progress.db"), log);
-    if (!store) {
-        state.SkipWithError("could not open the store");
-        return;
-    }
     const auto keys = Keys();
-    for (int i = 0; i < kKeys; ++i) store->SetInt(keys[i], i);
+    auto store = OpenWithKeys(state, dir, log, keys);
+    if (!store) return;
     long long sum = 0;
     Measure(state, [&](int i) { sum += store->GetInt(keys[(i * 7919) % kKeys]); });
     benchmark::DoNotOptimize(sum);
