@@ -39,10 +39,7 @@ glm::vec3 EulerFromQuat(glm::quat q) {
     return deg;
 }
 
-void Transform::MarkDirty() {
-    // A clean node has clean ancestors (Recompute reads the parent first), so a
-    // node that is already dirty has only dirty descendants: stop here.
-    if (dirty_) return;
+void Transform::MarkSubtreeDirty() {
     dirty_ = true;
     for (Transform* c : children_) c->MarkDirty();
 }
@@ -89,21 +86,6 @@ glm::vec3 Transform::TransformPoint(glm::vec3 p) const {
 
 glm::vec3 Transform::InverseTransformPoint(glm::vec3 p) const {
     return glm::vec3(WorldToLocal() * glm::vec4(p, 1));
-}
-
-void Transform::SetLocalPosition(glm::vec3 p) {
-    localPosition_ = p;
-    MarkDirty();
-}
-
-void Transform::SetLocalRotation(glm::quat r) {
-    localRotation_ = glm::normalize(r);
-    MarkDirty();
-}
-
-void Transform::SetLocalScale(glm::vec3 s) {
-    localScale_ = s;
-    MarkDirty();
 }
 
 void Transform::SetPosition(glm::vec3 p) {

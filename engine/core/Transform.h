@@ -33,9 +33,19 @@ public:
     glm::quat LocalRotation() const { return localRotation_; }
     glm::vec3 LocalScale() const { return localScale_; }
     glm::vec3 LocalEulerAngles() const { return EulerFromQuat(localRotation_); }
-    void SetLocalPosition(glm::vec3 p);
-    void SetLocalRotation(glm::quat r);
-    void SetLocalScale(glm::vec3 s);
+    // Inline: the animation pass sets thousands of bones a frame.
+    void SetLocalPosition(glm::vec3 p) {
+        localPosition_ = p;
+        MarkDirty();
+    }
+    void SetLocalRotation(glm::quat r) {
+        localRotation_ = glm::normalize(r);
+        MarkDirty();
+    }
+    void SetLocalScale(glm::vec3 s) {
+        localScale_ = s;
+        MarkDirty();
+    }
     void SetLocalEulerAngles(glm::vec3 degrees) { SetLocalRotation(QuatFromEuler(degrees)); }
 
     // World pose.
@@ -76,7 +86,12 @@ public:
 
 private:
     friend class Scene;  // detaches a dying subtree without activation bookkeeping
-    void MarkDirty();
+    // A clean node has clean ancestors (Recompute reads the parent first), so a
+    // node that is already dirty has only dirty descendants: stop there.
+    void MarkDirty() {
+        if (!dirty_) MarkSubtreeDirty();
+    }
+    void MarkSubtreeDirty();
     void Recompute() const;
 
     SceneObject* owner_;
