@@ -119,6 +119,10 @@ struct GatherLeaves : btDbvt::ICollide {
 
 // Room a trigger's tree entry leaves around it, so small moves need no tree update.
 constexpr float kTreeMargin = 0.1f;
+// Below this many leaves a rebuild pairs them bottom-up, which costs the cube of their count: Bullet's
+// default of 128 made each rebuild of a few hundred triggers take milliseconds, where splitting down
+// to a handful takes well under a tenth of one.
+constexpr int kTreeBottomUpLeaves = 8;
 
 btDbvtVolume BoundsOf(const BulletObject& b) {
     btVector3 lo, hi;
@@ -173,7 +177,7 @@ void PhysicsWorld::FixedStep(float dt) {
     // Inserts come in the order objects are made, which leaves the tree lopsided: rebuild it after a
     // burst of them, and polish it a little every step.
     if (treeInserts_ > 32 && treeInserts_ * 4 > triggerTree_->m_leaves) {
-        triggerTree_->optimizeTopDown();
+        triggerTree_->optimizeTopDown(kTreeBottomUpLeaves);
         treeInserts_ = 0;
     }
     triggerTree_->optimizeIncremental(1);
