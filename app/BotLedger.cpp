@@ -169,15 +169,17 @@ bool BotLedger::SaveConsistent(std::string& why) const {
         why = "no world to compare";
         return false;
     }
-    auto expect = [&](const std::string& key, int game) {
-        int saved = store.GetInt(key, -1);
+    // A key the game never wrote reads as what the game starts from (0 for the level, the wallet
+    // and the trophies); the counted upgrades are compared only once bought, so a missing one stays -1.
+    auto expect = [&](const std::string& key, int game, int missing = -1) {
+        int saved = store.GetInt(key, missing);
         if (saved != game)
             why += " " + key + " saved " + std::to_string(saved) + ", game " + std::to_string(game);
     };
     std::map<int, int> stackCounts;  // by sport index
-    expect(std::string(game::keys::kLevel), lm->level);
-    expect(std::string(game::keys::kMoney), p->myMoney);
-    expect(std::string(game::keys::kTrophy), p->trophyCount);
+    expect(std::string(game::keys::kLevel), lm->level, 0);
+    expect(std::string(game::keys::kMoney), p->myMoney, 0);
+    expect(std::string(game::keys::kTrophy), p->trophyCount, 0);
     for (game::PlatformDisplay* area : WorldAreas()) {
         int n = area->platformNumber;
         if (PlatformTriggerSystem* c = area->upgradeCenter.get()) {

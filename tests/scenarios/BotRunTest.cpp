@@ -81,4 +81,13 @@ TEST_F(BotRunTest, SameSeedSamePurchasesAtTheSameTimes) {
     EXPECT_NE(first.table.find("Save consistent: yes"), std::string::npos) << first.table;
 }
 
+// A minute is too short to buy an area: the level was never saved, and the game
+// reads a missing level as the first area, so the save agrees with the game.
+TEST_F(BotRunTest, ARunThatBuysNoAreaStillFindsItsSaveConsistent) {
+    BotRun run = Run("short", 7, 1);
+    ASSERT_EQ(run.status, 0) << run.table;
+    for (const auto& line : run.lines) ASSERT_EQ(line["areas"], 1) << run.table;
+    EXPECT_NE(run.table.find("Save consistent: yes"), std::string::npos) << run.table;
+}
+
 }  // namespace
