@@ -133,6 +133,9 @@ std::optional<std::string> ParseCommandLine(int argc, const char* const* argv, O
     // Headless runs draw nothing, so there would be no frame to write.
     if (out.headless && !out.screenshot.empty())
         return "--screenshot draws in the window and cannot be used with --headless";
+    // The demo scene is the front end's own picture: there is nothing of it to run without a window.
+    if (out.headless && out.demoScene)
+        return "--demo-scene shows the window and cannot be used with --headless";
     // The bot is its own player: it takes no scenario and draws nothing.
     if (out.bot && (!out.script.empty() || !out.screenshot.empty()))
         return "--bot plays by itself and cannot be used with --script or --screenshot";

@@ -48,6 +48,7 @@ TEST(CommandLineTest, RefusesBadArgumentsWithAReason) {
         {"--dt=0.00009"},
         {"--dt=0.11"},
         {"--headless", "--screenshot=a.png"},
+        {"--headless", "--demo-scene"},
     };
     for (const auto& args : bad) {
         Options o;
