@@ -57,6 +57,7 @@ void AnimationClip::Insert(Track& track, float time, glm::vec4 value, KeyEase ea
 }
 
 void AnimationClip::Fit(Track& track, bool rotation) const {
+    last_.valid = false;
     const size_t n = track.keys.size();
     track.open.clear();
     track.looped.clear();
@@ -130,6 +131,14 @@ glm::vec4 AnimationClip::Evaluate(const Track& track, float t, bool loop, bool r
 }
 
 void AnimationClip::Sample(float time, bool loop, HumanoidPose& out) const {
+    if (last_.valid && last_.time == time && last_.loop == loop) {
+        out = last_.pose;
+        return;
+    }
+    last_.valid = true;
+    last_.time = time;
+    last_.loop = loop;
+
     // Time: wrapped into [0, length) when looping, else clamped to the clip.
     if (loop) {
         time = std::fmod(time, length_);
@@ -143,6 +152,7 @@ void AnimationClip::Sample(float time, bool loop, HumanoidPose& out) const {
         out.rotation[b] =
             bones_[b].keys.empty() ? glm::quat(1, 0, 0, 0) : ToQuat(Evaluate(bones_[b], time, loop, true));
     out.hipsOffset = hips_.keys.empty() ? glm::vec3(0) : glm::vec3(Evaluate(hips_, time, loop, false));
+    last_.pose = out;
 }
 
 void AnimationClip::AddEvent(float time, std::string name) {

@@ -88,6 +88,14 @@ private:
     std::array<Track, kHumanoidBoneCount> bones_;
     Track hips_;
     std::vector<AnimationEvent> events_;
+    // The pose last sampled, and where: characters that started together sample the same time
+    // of the same clip each frame, and then copy it. Any edit of the keys forgets it.
+    mutable struct {
+        bool valid = false;
+        bool loop = false;
+        float time = 0;  // as asked, before wrapping or clamping
+        HumanoidPose pose;
+    } last_;
 };
 
 }  // namespace sp

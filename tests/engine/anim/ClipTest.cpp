@@ -68,6 +68,21 @@ TEST(ClipTest, HeldKeyComesToRestWhereASmoothKeyFlowsThrough) {
     EXPECT_LT(heldStep, smoothStep / 5);
 }
 
+TEST(ClipTest, SamplingTheSameTimeAgainSeesEditsAndTheLoopSwitch) {
+    AnimationClip clip("c", 1.0f, false);
+    clip.AddKey(kArm, 0.0f, glm::vec3(0, 0, 0));
+    clip.AddKey(kArm, 0.5f, glm::vec3(-60, 0, 0));
+    EXPECT_NEAR(ArmAt(clip, 0.5f), -60.0f, 0.01f);
+    clip.AddKey(kArm, 0.5f, glm::vec3(-30, 0, 0));
+    EXPECT_NEAR(ArmAt(clip, 0.5f), -30.0f, 0.01f) << "a replaced key shows at once";
+    // Past the last key an open clip holds it, a looping one comes round to the first.
+    HumanoidPose open, looped;
+    clip.Sample(0.9f, false, open);
+    clip.Sample(0.9f, true, looped);
+    EXPECT_NEAR(PitchDegrees(open[kArm]), -30.0f, 0.01f);
+    EXPECT_GT(PitchDegrees(looped[kArm]), -29.0f);
+}
+
 TEST(ClipTest, EventsStaySortedAndRemoveByName) {
     AnimationClip clip("c", 1.0f, false);
     clip.AddEvent(0.7f, "b");
