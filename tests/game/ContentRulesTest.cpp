@@ -144,7 +144,7 @@ std::vector<ContentEdit> Edits() {
         {"AimLineStepsTooSmallToAdd", "main.json", R"("vertexCount": 16)", R"("vertexCount": 1001)",
          kAimLine + "vertexCount: expected a number from 1 to 1000, found 1001"},
         {"HandWithNegativeReach", "main.json", R"("offset": 100)", R"("offset": -5)",
-         "content/main.json: /templates/Scene/children/3/children/3/components/1/offset: expected a number "
+         "content/main.json: /templates/Scene/children/3/children/2/components/1/offset: expected a number "
          "from 0 to 10000, found -5"},
         {"ArrowThatNeverBobsRound", "tutorial.json", R"("period": 1.2)", R"("period": 0)",
          "content/tutorial.json: /templates/GuideArrow/children/1/components/1/period: expected a number "
@@ -205,8 +205,8 @@ TEST(ContentRulesTest, EveryTunedFieldLeftOutIsReportedWithItsPath) {
          "vertexCount"},
         {"main.json", R"("point2YPosition": 6, )", "/templates/Scene/children/0/children/3/components/1",
          "point2YPosition"},
-        {"main.json", R"(, "offset": 100)", "/templates/Scene/children/3/children/3/components/1", "offset"},
-        {"main.json", R"( "resetMouse": true,)", "/templates/Scene/children/3/children/3/components/1",
+        {"main.json", R"(, "offset": 100)", "/templates/Scene/children/3/children/2/components/1", "offset"},
+        {"main.json", R"( "resetMouse": true,)", "/templates/Scene/children/3/children/2/components/1",
          "resetMouse"},
         {"tutorial.json", R"("amplitude": 0.25, )", "/templates/GuideArrow/children/1/components/1",
          "amplitude"},
