@@ -71,15 +71,13 @@ std::string LoadAverage() {
     return a + " " + b + " " + c;
 }
 
-// Play started, spawners full, a stack carried onto the first court (as the midgame screenshot).
-constexpr const char* kSetUp = R"(frames 10
-tap play
-wait 30
-goto spawner 0
-frames 5
-teleport -2 -4
-frames 30
-)";
+// The benchmarked moment, shared with the browser's bench (bench/frame_setup.txt).
+std::string SetUp() {
+    std::ifstream in(SP_FRAME_SETUP);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
 
 }  // namespace
 
@@ -133,7 +131,10 @@ int main(int argc, char** argv) {
     sp::ScenarioRunner runner(engine, host, 1 / 60.0f, 1280, 720);
     std::vector<sp::ScenarioCommand> commands;
     std::ostringstream ignored;
-    if (!runner.Parse(kSetUp, "set-up", commands, error) || !runner.Run(commands, "set-up", ignored, error)) {
+    const std::string setUp = SetUp();
+    if (setUp.empty()) error = "cannot read " SP_FRAME_SETUP;
+    if (setUp.empty() || !runner.Parse(setUp, "set-up", commands, error) ||
+        !runner.Run(commands, "set-up", ignored, error)) {
         std::fprintf(stderr, "frame_bench: %s\n", error.c_str());
         fs::remove_all(dir);
         return 1;

@@ -24,16 +24,8 @@ sys.dont_write_bytecode = True  # no __pycache__ beside the test it borrows from
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from browser_smoke import PHONE, DevTools, Page, serve  # noqa: E402
 
-TEN_AREAS = """\
-store Level 9
-frames 10
-tap play
-wait 30
-goto spawner 0
-frames 5
-teleport -2 -4
-frames 30
-"""
+with open(os.path.join(os.path.dirname(os.path.abspath(__file__)), "frame_setup.txt")) as _setup:
+    TEN_AREAS = "store Level 9\n" + _setup.read()
 STATS = re.compile(r"(frame [^:]*): (\d+) frames, p50 ([\d.]+) ms, p99 ([\d.]+) ms")
 FIRST = re.compile(r"first frame (\d+) ms after")
 
