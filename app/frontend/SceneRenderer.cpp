@@ -50,18 +50,6 @@ struct Frustum {
     }
 };
 
-// Where the camera looks on the ground: the shadow map is centred there.
-glm::vec3 CameraTarget(const Camera& camera) {
-    glm::vec3 position = camera.transform().Position();
-    glm::vec3 forward = camera.transform().Forward();
-    if (forward.y < -0.05f) {
-        float t = std::min(-position.y / forward.y, 60.0f);
-        if (t > 0) return position + forward * t;
-    }
-    glm::vec3 ahead = position + forward * 20.0f;
-    return {ahead.x, 0, ahead.z};
-}
-
 bool IsGroundPattern(PatternId p) {
     return p == PatternId::Grass || p == PatternId::Court || p == PatternId::Sand || p == PatternId::Turf ||
            p == PatternId::Dirt;
@@ -105,13 +93,10 @@ size_t SceneRenderer::BucketHash::operator()(const BucketKey& k) const {
     mix(static_cast<float>(k.pattern));
     mix(k.colour.x), mix(k.colour.y), mix(k.colour.z), mix(k.colour.w);
     mix(k.emission.x), mix(k.emission.y), mix(k.emission.z);
-    mix(k.receiveShadows ? 1.0f : 0.0f);
     return h;
 }
 
 SceneRenderer::~SceneRenderer() {
-    glDeleteTextures(1, &shadowTexture_);
-    glDeleteFramebuffers(1, &shadowFramebuffer_);
     glDeleteBuffers(1, &instanceBuffer_);
     glDeleteBuffers(1, &unlitBuffer_);
     glDeleteVertexArrays(1, &emptyVao_);
@@ -123,35 +108,9 @@ bool SceneRenderer::Init(std::string& error) {
         if (!meshPrograms_[i].Build("mesh", shaders::kMeshVertex, shaders::kMeshFragment, error,
                                     "#define PATTERN " + std::to_string(i) + "\n"))
             return false;
-    if (!depthProgram_.Build("depth", shaders::kDepthVertex, shaders::kDepthFragment, error) ||
-        !skyProgram_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
+    if (!skyProgram_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
         !unlitProgram_.Build("unlit", shaders::kUnlitVertex, shaders::kUnlitFragment, error))
         return false;
-
-    // The shadow map: depth compared in hardware with linear filtering, for soft PCF edges.
-    glGenTextures(1, &shadowTexture_);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowMapSize, shadowMapSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFramebuffer_);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTexture_, 0);
-    GLenum none = GL_NONE;
-    glDrawBuffers(1, &none);
-    glReadBuffer(GL_NONE);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    if (!complete) {
-        error = "the shadow-map framebuffer is incomplete";
-        return false;
-    }
-    shadowTexel_ = 1.0f / static_cast<float>(shadowMapSize);
 
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &emptyVao_);
@@ -186,18 +145,6 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     float aspect = static_cast<float>(viewport.x) / static_cast<float>(viewport.y);
     glm::mat4 viewProj = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
     glm::vec3 sun = glm::normalize(sunDirection);
-    glm::vec3 target = CameraTarget(*camera);
-    glm::vec3 up = std::abs(sun.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
-    glm::mat4 lightView = glm::lookAt(target + sun * 80.0f, target, up);
-    glm::mat4 lightProj = glm::ortho(-shadowRadius, shadowRadius, -shadowRadius, shadowRadius, 1.0f, 200.0f);
-    // Snap to whole texels so shadow edges do not crawl as the camera follows the player.
-    glm::vec4 origin = lightProj * lightView * glm::vec4(0, 0, 0, 1);
-    glm::vec2 texels = glm::vec2(origin) * (static_cast<float>(shadowMapSize) / 2);
-    glm::vec2 snap = (glm::round(texels) - texels) * (2.0f / static_cast<float>(shadowMapSize));
-    lightProj[3][0] += snap.x;
-    lightProj[3][1] += snap.y;
-    glm::mat4 lightViewProj = lightProj * lightView;
-
     // Fog follows the sky's horizon colour.
     glm::vec3 top, bottom;
     if (camera->clearMode == ClearMode::Gradient) {
@@ -212,18 +159,13 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
 
     // Pixels a unit covers one unit in front of the camera.
     float pixelsAtUnitDepth = camera->ProjectionMatrix(aspect)[1][1] * static_cast<float>(viewport.y) * 0.5f;
-    CollectMeshes(engine, viewProj, lightViewProj, sun, camera->transform().Position(),
-                  camera->transform().Forward(), pixelsAtUnitDepth);
+    CollectMeshes(engine, viewProj, sun, camera->transform().Position(), camera->transform().Forward(),
+                  pixelsAtUnitDepth);
     UploadInstances();
     timer.Lap(stats_.collectMs);
-    DrawShadowMap(lightViewProj);
-    timer.Lap(stats_.shadowMs);
-
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glViewport(0, 0, viewport.x, viewport.y);
     glm::vec3 cameraPosition = camera->transform().Position();
     cameraForward_ = camera->transform().Forward();
-    DrawMeshes(viewProj, lightViewProj, cameraPosition, false);
+    DrawMeshes(viewProj, cameraPosition, false);
     timer.Lap(stats_.opaqueMs);
     // After the opaque meshes, at the far plane: only the pixels nothing covers are shaded. Looking
     // down on the park the ground covers them all, and the pass would only test depth everywhere.
@@ -242,7 +184,7 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     timer.Lap(stats_.skyMs);
 
     glDepthMask(GL_TRUE);
-    DrawMeshes(viewProj, lightViewProj, cameraPosition, true);
+    DrawMeshes(viewProj, cameraPosition, true);
     timer.Lap(stats_.transparentMs);
     DrawRibbonsAndParticles(engine, viewProj, cameraPosition, camera->transform().Right(),
                             camera->transform().Up());
@@ -280,18 +222,18 @@ bool SceneRenderer::GroundCoversScreen(const glm::mat4& viewProj) const {
     return false;
 }
 
-void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj,
-                                  glm::vec3 sun, glm::vec3 cameraPosition, glm::vec3 cameraForward,
+void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, glm::vec3 sun,
+                                  glm::vec3 cameraPosition, glm::vec3 cameraForward,
                                   float pixelsAtUnitDepth) {
     for (auto& [key, bucket] : buckets_) {
         bucket.visible.clear();
-        bucket.casters.clear();
         bucket.largest = 0;
     }
     seenFloors_.clear();
+    casters_.clear();
     const RenderDataSystem* data = engine.GetSystem<RenderDataSystem>();
     if (!data) return;
-    Frustum view(viewProj), light(lightViewProj);
+    Frustum view(viewProj);
     for (const MeshRenderer* r : data->meshRenderers()) {
         if (!r->visible || r->mesh.empty() || r->material.colour.w <= 0.001f) continue;
         const GpuMesh* mesh = meshes_.Find(r->mesh);
@@ -302,52 +244,32 @@ void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, con
         float radius = mesh->boundingRadius * scale;
         PatternId pattern =
             r->material.pattern.empty() ? mesh->defaultPattern : PatternFromName(r->material.pattern);
-        // Floors lie on the ground: their shadow falls on nothing, yet they would fill the whole map.
+        // Floors lie on the ground: their shadow falls on nothing.
         bool seen = view.Sees(centre, radius);
-        bool casts = r->castShadows && !IsGroundPattern(pattern) && r->material.colour.w > 0.5f &&
-                     light.Sees(centre, radius);
+        bool casts = r->castShadows && !IsGroundPattern(pattern) && r->material.colour.w > 0.5f;
         if (casts && !seen) {
             // Its shadow runs from it down-sun to the ground: a sphere around that path must reach the view.
             float drop = std::max(centre.y + radius, 0.0f) / std::max(sun.y, 0.05f);
             casts = view.Sees(centre - sun * (drop * 0.5f), radius + drop * 0.5f);
         }
-        if (!seen && !casts) {
-            ++stats_.culled;
+        if (casts) casters_.push_back({mesh, &model});
+        if (!seen) {
+            if (!casts) ++stats_.culled;
             continue;
         }
-        BucketKey key{mesh, static_cast<int>(pattern), r->material.colour, r->material.emission,
-                      r->receiveShadows};
+        BucketKey key{mesh, static_cast<int>(pattern), r->material.colour, r->material.emission};
         // Small on screen, a coarser mesh shows the same: a bucket of its own.
-        const GpuMesh* shown =
-            seen ? DetailFor(*mesh, radius * pixelsAtUnitDepth /
-                                        std::max(glm::dot(centre - cameraPosition, cameraForward), 0.01f))
-                 : mesh;
-        if (shown != mesh) {
-            BucketKey smallKey = key;
-            smallKey.mesh = shown;
-            Bucket& small = buckets_[smallKey];
-            small.visible.push_back(model);
-            small.largest = std::max(small.largest, radius);
-            seen = false;
-        }
-        // The shadow map draws a coarse stand-in where the mesh has one: a bucket of its own.
-        if (casts && mesh->coarse) {
-            BucketKey shadowKey = key;
-            shadowKey.mesh = mesh->coarse;
-            buckets_[shadowKey].casters.push_back(model);
-            casts = false;
-        }
-        if (!seen && !casts) continue;
+        key.mesh = DetailFor(*mesh, radius * pixelsAtUnitDepth /
+                                        std::max(glm::dot(centre - cameraPosition, cameraForward), 0.01f));
         Bucket& bucket = buckets_[key];
-        if (seen && IsGroundPattern(pattern) && (r->mesh == "plane" || r->mesh == "cube" || r->mesh == "box"))
+        if (IsGroundPattern(pattern) && (r->mesh == "plane" || r->mesh == "cube" || r->mesh == "box"))
             seenFloors_.push_back({glm::inverse(model), r->mesh == "plane" ? 0.0f : 0.5f});
-        if (seen) bucket.visible.push_back(model);
-        if (seen) bucket.largest = std::max(bucket.largest, radius);
-        if (casts) bucket.casters.push_back(model);
+        bucket.visible.push_back(model);
+        bucket.largest = std::max(bucket.largest, radius);
     }
     for (auto it = buckets_.begin(); it != buckets_.end();) {
         Bucket& b = it->second;
-        b.idleFrames = b.visible.empty() && b.casters.empty() ? b.idleFrames + 1 : 0;
+        b.idleFrames = b.visible.empty() ? b.idleFrames + 1 : 0;
         it = b.idleFrames > kStaleBucketFrames ? buckets_.erase(it) : std::next(it);
     }
     // Small things first: the big ground then fails the depth test early wherever they cover it.
@@ -363,19 +285,6 @@ void SceneRenderer::UploadInstances() {
     for (auto& [key, bucket] : buckets_) {
         bucket.visibleOffset = instanceData_.size();
         instanceData_.insert(instanceData_.end(), bucket.visible.begin(), bucket.visible.end());
-    }
-    // The shadow map draws only the depth, so every material's casters of one mesh go in one run.
-    shadowOrder_.clear();
-    for (auto& [key, bucket] : buckets_)
-        if (!bucket.casters.empty()) shadowOrder_.push_back({key.mesh, &bucket});
-    std::sort(shadowOrder_.begin(), shadowOrder_.end(),
-              [](const auto& a, const auto& b) { return std::less<const GpuMesh*>{}(a.first, b.first); });
-    shadowRuns_.clear();
-    for (const auto& [mesh, bucket] : shadowOrder_) {
-        if (shadowRuns_.empty() || shadowRuns_.back().mesh != mesh)
-            shadowRuns_.push_back({mesh, instanceData_.size(), 0});
-        instanceData_.insert(instanceData_.end(), bucket->casters.begin(), bucket->casters.end());
-        shadowRuns_.back().count += bucket->casters.size();
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
     if (instanceData_.size() > instanceCapacity_) {
@@ -397,31 +306,6 @@ void SceneRenderer::BindInstances(const GpuMesh& mesh, size_t offset) {
             reinterpret_cast<const void*>(offset * sizeof(glm::mat4) + c * sizeof(glm::vec4)));
 }
 
-void SceneRenderer::DrawShadowMap(const glm::mat4& lightViewProj) {
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFramebuffer_);
-    glViewport(0, 0, shadowMapSize, shadowMapSize);
-    glEnable(GL_DEPTH_TEST);
-    glDepthFunc(GL_LEQUAL);
-    glDepthMask(GL_TRUE);
-    glClear(GL_DEPTH_BUFFER_BIT);
-    // Both faces: thin props and single-sided planes must still cast. (Only the faces turned from the
-    // sun, for closed meshes, speckled the ground where a ball rests on it.)
-    glDisable(GL_CULL_FACE);
-    glEnable(GL_POLYGON_OFFSET_FILL);
-    glPolygonOffset(1.5f, 2.0f);
-    depthProgram_.Use();
-    SetMatrix(depthProgram_.Uniform("uLightViewProj"), lightViewProj);
-    for (const ShadowRun& run : shadowRuns_) {
-        BindInstances(*run.mesh, run.offset);
-        glDrawElementsInstanced(GL_TRIANGLES, run.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(run.count));
-        ++stats_.drawCalls;
-        stats_.casters += static_cast<int>(run.count);
-        stats_.shadowTriangles += run.mesh->indexCount / 3 * static_cast<int>(run.count);
-    }
-    glDisable(GL_POLYGON_OFFSET_FILL);
-}
-
 void SceneRenderer::SetFrameUniforms(const GlProgram& program, glm::vec3 cameraPosition) {
     SetVec3(program.Uniform("uSunDirection"), glm::normalize(sunDirection));
     SetVec3(program.Uniform("uSunColour"), {0.78f, 0.74f, 0.66f});
@@ -431,12 +315,9 @@ void SceneRenderer::SetFrameUniforms(const GlProgram& program, glm::vec3 cameraP
     SetVec3(program.Uniform("uCameraForward"), cameraForward_);
     SetVec3(program.Uniform("uFogColour"), fogColour_);
     glUniform2f(program.Uniform("uFogRange"), fogRange_.x, fogRange_.y);
-    glUniform1f(program.Uniform("uShadowTexel"), shadowTexel_);
-    glUniform1i(program.Uniform("uShadowMap"), 0);
 }
 
-void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::mat4& lightViewProj,
-                               glm::vec3 cameraPosition, bool transparent) {
+void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 cameraPosition, bool transparent) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -451,10 +332,8 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::mat4& light
         glDisable(GL_BLEND);
         glDepthMask(GL_TRUE);
     }
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, shadowTexture_);
     int current = -1;
-    GLint colour = -1, emission = -1, receive = -1;
+    GLint colour = -1, emission = -1;
     for (const auto& [key, bucket] : drawOrder_) {
         if ((key->colour.w < 0.999f) != transparent) continue;
         if (key->pattern != current) {
@@ -462,15 +341,12 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, const glm::mat4& light
             const GlProgram& program = meshPrograms_[current];
             program.Use();
             SetMatrix(program.Uniform("uViewProj"), viewProj);
-            SetMatrix(program.Uniform("uLightViewProj"), lightViewProj);
             SetFrameUniforms(program, cameraPosition);
             colour = program.Uniform("uColour");
             emission = program.Uniform("uEmission");
-            receive = program.Uniform("uReceiveShadows");
         }
         glUniform4f(colour, key->colour.x, key->colour.y, key->colour.z, key->colour.w);
         SetVec3(emission, key->emission);
-        glUniform1f(receive, key->receiveShadows ? 1.0f : 0.0f);
         BindInstances(*key->mesh, bucket->visibleOffset);
         glDrawElementsInstanced(GL_TRIANGLES, key->mesh->indexCount, GL_UNSIGNED_INT, nullptr,
                                 static_cast<GLsizei>(bucket->visible.size()));

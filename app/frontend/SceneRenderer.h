@@ -63,8 +63,6 @@ public:
     // Finishes the GL work after each phase and times it into stats(): for the frame benchmark only,
     // since it stalls the pipeline.
     bool timePasses = false;
-    int shadowMapSize = 1024;  // texels per side, power of two
-    float shadowRadius = 32;   // world units around the camera target the shadow map covers, > 0
     glm::vec3 sunDirection{-0.45f, 0.8f, -0.35f};  // toward the sun, normalised at draw time
 
 private:
@@ -73,7 +71,6 @@ private:
         int pattern;
         glm::vec4 colour;
         glm::vec3 emission;
-        bool receiveShadows;
         friend bool operator==(const BucketKey&, const BucketKey&) = default;
     };
     struct BucketHash {
@@ -81,22 +78,18 @@ private:
     };
     struct Bucket {
         std::vector<glm::mat4> visible;  // instances in the camera's view
-        std::vector<glm::mat4> casters;  // instances in the sun's view that cast shadows
         size_t visibleOffset = 0;        // into the frame's instance buffer, in matrices
         int idleFrames = 0;              // frames without instances; dropped when stale
         float largest = 0;               // world radius of its biggest visible instance
     };
 
     // Frame phases.
-    void CollectMeshes(Engine& engine, const glm::mat4& viewProj, const glm::mat4& lightViewProj,
-                       glm::vec3 sun, glm::vec3 cameraPosition, glm::vec3 cameraForward,
-                       float pixelsAtUnitDepth);
+    void CollectMeshes(Engine& engine, const glm::mat4& viewProj, glm::vec3 sun, glm::vec3 cameraPosition,
+                       glm::vec3 cameraForward, float pixelsAtUnitDepth);
     void UploadInstances();
-    void DrawShadowMap(const glm::mat4& lightViewProj);
     // True when the ground seen this frame covers the whole screen, so no sky can show.
     bool GroundCoversScreen(const glm::mat4& viewProj) const;
-    void DrawMeshes(const glm::mat4& viewProj, const glm::mat4& lightViewProj, glm::vec3 cameraPosition,
-                    bool transparent);
+    void DrawMeshes(const glm::mat4& viewProj, glm::vec3 cameraPosition, bool transparent);
     void DrawRibbonsAndParticles(Engine& engine, const glm::mat4& viewProj, glm::vec3 cameraPosition,
                                  glm::vec3 cameraRight, glm::vec3 cameraUp);
     void BindInstances(const GpuMesh& mesh, size_t offset);
@@ -105,8 +98,7 @@ private:
     MeshLibrary meshes_;
     static constexpr int kPatternCount = static_cast<int>(PatternId::IconZone) + 1;
     GlProgram meshPrograms_[kPatternCount];  // one per pattern, indexed by PatternId
-    GlProgram depthProgram_, skyProgram_, unlitProgram_;
-    GLuint shadowTexture_ = 0, shadowFramebuffer_ = 0;
+    GlProgram skyProgram_, unlitProgram_;
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;  // matrices the instance buffer holds
     GLuint emptyVao_ = 0;
@@ -121,12 +113,11 @@ private:
     std::unordered_map<BucketKey, Bucket, BucketHash> buckets_;
     std::vector<glm::mat4> instanceData_;
     std::vector<std::pair<const BucketKey*, Bucket*>> drawOrder_;  // small things first, the ground last
-    std::vector<std::pair<const GpuMesh*, Bucket*>> shadowOrder_;  // buckets with casters, by mesh
-    struct ShadowRun {
+    struct Caster {
         const GpuMesh* mesh;
-        size_t offset, count;  // in matrices, into the frame's instance buffer
+        const glm::mat4* model;  // the renderer's world matrix, stable through the frame
     };
-    std::vector<ShadowRun> shadowRuns_;  // one draw each
+    std::vector<Caster> casters_;  // everything whose shadow may fall in view
     std::vector<UnlitVertex> unlitVertices_;
     struct Floor {
         glm::mat4 toLocal;  // world -> the unit plane's or box's own space
@@ -137,7 +128,6 @@ private:
     glm::vec3 fogColour_{0.8f, 0.9f, 1.0f};
     glm::vec3 cameraForward_{0, 0, 1};
     glm::vec2 fogRange_{45, 140};
-    float shadowTexel_ = 1.0f / 2048;
     Stats stats_;
 };
 

@@ -40,7 +40,6 @@ namespace sp::shaders {
 
 const char* const kMeshVertex = SP_MODEL_PREAMBLE SP_MESH_VARYINGS R"(
 uniform mat4 uViewProj;
-uniform mat4 uLightViewProj;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColour;
 uniform vec3 uSkyAmbient;
@@ -60,7 +59,6 @@ out vec3 vLocal;
 #if SP_LOCAL_NORMAL
 out vec3 vLocalNormal;
 #endif
-out vec3 vLight;  // the sun's projection is orthographic: no divide needed
 void main() {
     vec3 world;
     vec3 normal;
@@ -83,8 +81,6 @@ void main() {
 #if SP_LOCAL_NORMAL
     vLocalNormal = aNormal;
 #endif
-    // Normal offset keeps lit faces from shadowing themselves.
-    vLight = (uLightViewProj * vec4(world + n * 0.04, 1.0)).xyz * 0.5 + 0.5;
     gl_Position = uViewProj * vec4(world, 1.0);
 }
 )";
@@ -109,7 +105,6 @@ in vec3 vLocalNormal;
 #else
 const vec3 vLocalNormal = vec3(0.0);
 #endif
-in vec3 vLight;  // shadow-map coordinates, 0..1
 out vec4 fragColour;
 uniform vec4 uColour;
 uniform vec3 uEmission;
@@ -118,9 +113,6 @@ const int uPattern = PATTERN;
 uniform vec3 uSunColour;
 uniform vec3 uFogColour;
 uniform vec2 uFogRange;
-uniform float uReceiveShadows;
-uniform float uShadowTexel;
-uniform sampler2DShadow uShadowMap;
 
 float Hash(vec3 p) {
     p = fract(p * 0.3183099 + 0.1);
@@ -242,19 +234,9 @@ vec3 Pattern(vec3 base) {
     return base;
 }
 
-float Shadow() {
-    vec3 p = vLight;
-    if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    // Two hardware-filtered taps a texel apart across the diagonal: each a bilinear 2x2 PCF,
-    // together an edge as soft as four taps gave at half their cost per pixel.
-    float o = 0.5 * uShadowTexel;
-    return 0.5 * (texture(uShadowMap, p + vec3(-o, o, 0.0)) + texture(uShadowMap, p + vec3(o, -o, 0.0)));
-}
-
 void main() {
     vec3 albedo = Pattern(vColour * uColour.rgb);
-    float shadow = uReceiveShadows > 0.5 ? Shadow() : 1.0;
-    vec3 colour = albedo * (vLit + uSunColour * (vSun * shadow)) + uEmission;
+    vec3 colour = albedo * (vLit + uSunColour * vSun) + uEmission;
     // Distance (the depth along the view, which interpolates exactly): toward the horizon colour
     // and a little greyer.
     float fog = smoothstep(uFogRange.x, uFogRange.y, vDepth);
@@ -263,21 +245,6 @@ void main() {
     colour = mix(colour, uFogColour, fog * 0.8);
     fragColour = vec4(colour, uColour.a);
 }
-)";
-
-const char* const kDepthVertex = SP_MODEL_PREAMBLE R"(
-uniform mat4 uLightViewProj;
-void main() {
-    vec3 world;
-    vec3 normal;
-    WorldPose(world, normal);
-    gl_Position = uLightViewProj * vec4(world, 1.0);
-}
-)";
-
-const char* const kDepthFragment = R"(
-out vec4 fragColour;
-void main() { fragColour = vec4(1.0); }
 )";
 
 const char* const kSkyVertex = R"(
