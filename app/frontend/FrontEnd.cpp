@@ -132,6 +132,7 @@ std::unique_ptr<FrontEnd> FrontEnd::Open(const FrontEndOptions& options, std::st
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
         if (s.window) SDL_DestroyWindow(s.window);
         s.window = SDL_CreateWindow("Sport Park", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
@@ -355,7 +356,7 @@ bool FrontEnd::PresentEmpty() {
     if (!attached_ || !PollEvents(*attached_)) return false;
     glViewport(0, 0, impl_->drawable.x, impl_->drawable.y);
     glClearColor(0.55f, 0.75f, 0.95f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     SDL_GL_SwapWindow(impl_->window);
     return true;
 }

@@ -1,8 +1,12 @@
 #include "app/frontend/MeshLibrary.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdio>
 
+#include <glm/geometric.hpp>
+
+#include "app/frontend/ShadowDecals.h"
 #include "engine/core/Log.h"
 
 namespace sp {
@@ -24,6 +28,13 @@ std::unique_ptr<GpuMesh> MeshLibrary::Upload(const MeshBuilder& b, PatternId pat
     mesh->indexCount = static_cast<GLsizei>(b.indices.size());
     mesh->boundingRadius = b.BoundingRadius();
     mesh->defaultPattern = pattern;
+    mesh->capsule = std::any_of(b.vertices.begin(), b.vertices.end(),
+                                [](const MeshVertex& v) { return v.capsuleSide != 0; });
+    mesh->round = !mesh->capsule && !b.vertices.empty() &&
+                  std::all_of(b.vertices.begin(), b.vertices.end(), [&](const MeshVertex& v) {
+                      return glm::length(v.position) >= mesh->boundingRadius * 0.98f;
+                  });
+    mesh->outline = ShadowDecals::OutlinePoints(b.vertices);
     glGenVertexArrays(1, &mesh->vao);
     glBindVertexArray(mesh->vao);
     glGenBuffers(1, &mesh->vertexBuffer);
@@ -60,9 +71,9 @@ const GpuMesh* MeshLibrary::Find(std::string_view name) {
     if (BuildNamedMesh(name, builder, pattern)) {
         auto [it, inserted] = meshes_.emplace(std::string(name), Upload(builder, pattern));
         GpuMesh& mesh = *it->second;
-        MeshBuilder shadow, small;
-        if (BuildCoarseMesh(name, Detail::Shadow, shadow)) {
-            coarse_.push_back(Upload(shadow, pattern));
+        MeshBuilder tiny, small;
+        if (BuildCoarseMesh(name, Detail::Tiny, tiny)) {
+            coarse_.push_back(Upload(tiny, pattern));
             mesh.coarse = coarse_.back().get();
         }
         if (BuildCoarseMesh(name, Detail::Small, small)) {

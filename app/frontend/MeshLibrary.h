@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <epoxy/gl.h>
+#include <glm/vec3.hpp>
 
 #include "app/frontend/ProceduralMeshes.h"
 
@@ -21,8 +22,11 @@ struct GpuMesh {
     GLsizei indexCount = 0;
     float boundingRadius = 1;  // local units around the origin
     PatternId defaultPattern = PatternId::None;
-    const GpuMesh* coarse = nullptr;  // what the shadow map draws instead, when set
+    const GpuMesh* coarse = nullptr;  // what the camera draws instead when it spans a few pixels, when set
     const GpuMesh* small = nullptr;   // what the camera draws instead when it covers few pixels, when set
+    bool capsule = false;             // the capsule primitive, whose round ends the shader rebuilds
+    bool round = false;               // a sphere around its origin: every vertex at the bounding radius
+    std::vector<glm::vec3> outline;   // local points whose convex hull casts its shadow
 };
 
 // Vertex attribute slots shared with the mesh shaders.

@@ -341,18 +341,20 @@ bool BuildNamedMesh(std::string_view name, MeshBuilder& b, PatternId& pattern) {
 bool BuildCoarseMesh(std::string_view name, Detail detail, MeshBuilder& b) {
     b.SetTransform(glm::mat4(1));
     b.SetColour(kWhite);
-    bool shadow = detail == Detail::Shadow;
+    // Tiny: the software rasteriser pays per triangle, and a limb a few pixels wide reads as round
+    // with six sides. Balls keep more: their shading shows on a few pixels too.
+    bool tiny = detail == Detail::Tiny;
     if (name == "sphere" || name == "basketball" || name == "football" || name == "baseball" ||
         name == "golfball") {
         MeshBuilder full;
         PatternId pattern;
         BuildNamedMesh(name, full, pattern);
-        b.AddSphere({0, 0, 0}, full.BoundingRadius(), shadow ? 10 : 14, shadow ? 7 : 10);
+        b.AddSphere({0, 0, 0}, full.BoundingRadius(), tiny ? 10 : 14, tiny ? 7 : 10);
         return true;
     }
     if (name == "capsule") {
         b.markCapsuleEnds = true;
-        b.AddCapsule({0, 0, 0}, 0.5f, 1.0f, shadow ? 8 : 10, shadow ? 2 : 3);
+        b.AddCapsule({0, 0, 0}, 0.5f, 1.0f, tiny ? 6 : 10, tiny ? 1 : 3);
         b.markCapsuleEnds = false;
         return true;
     }

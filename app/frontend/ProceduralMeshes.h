@@ -48,9 +48,9 @@ PatternId PatternFromName(std::string_view name);
 bool BuildNamedMesh(std::string_view name, MeshBuilder& out, PatternId& defaultPattern);
 
 // Coarser versions of the named mesh with the same outline to within a pixel where they are drawn:
-// `Detail::Shadow` for the shadow map, where a silhouette spans a few texels; `Detail::Small` for the
-// camera, when the mesh covers only a few dozen pixels. False when the mesh has none.
-enum class Detail { Shadow, Small };
+// `Detail::Small` for the camera when the mesh covers only a few dozen pixels, `Detail::Tiny` when it
+// spans a few pixels a face. False when the mesh has none.
+enum class Detail { Tiny, Small };
 bool BuildCoarseMesh(std::string_view name, Detail detail, MeshBuilder& out);
 
 }  // namespace sp

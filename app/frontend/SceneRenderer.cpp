@@ -1,10 +1,13 @@
 #include "app/frontend/SceneRenderer.h"
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <span>
+#include <string_view>
 
 #include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
@@ -24,7 +27,7 @@ namespace sp {
 namespace {
 
 constexpr float kSmallPixels = 24;  // on-screen radius under which a mesh's small version is drawn
-// On-screen radius under which the shadow map's coarse stand-in serves the camera too: a limb or a
+// On-screen radius under which the coarsest stand-in serves: a limb or a
 // ball this small spans a few pixels a face, and the rasteriser's cost is per triangle.
 constexpr float kTinyPixels = 14;
 constexpr int kStaleBucketFrames = 600;  // a material unseen this long gives its bucket back
@@ -49,6 +52,30 @@ struct Frustum {
         return true;
     }
 };
+
+// The level top faces shadows land on, by mesh: its local height and half extent.
+bool ReceiverShape(std::string_view mesh, float& top, float& half, bool& round) {
+    round = mesh == "cylinder";
+    half = 0.5f;
+    if (mesh == "plane") {
+        top = 0;
+    } else if (mesh == "cube" || mesh == "box" || mesh == "cylinder") {
+        top = 0.5f;
+    } else if (mesh == "pad") {
+        top = 0.09f, half = 1.0f;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Whether `model` scales its three axes alike (to 5 %), and by how much.
+bool UniformScale(const glm::mat4& model, float& scale) {
+    float x = glm::length(glm::vec3(model[0])), y = glm::length(glm::vec3(model[1])),
+          z = glm::length(glm::vec3(model[2]));
+    scale = std::max({x, y, z});
+    return std::min({x, y, z}) >= scale * 0.95f;
+}
 
 bool IsGroundPattern(PatternId p) {
     return p == PatternId::Grass || p == PatternId::Court || p == PatternId::Sand || p == PatternId::Turf ||
@@ -101,6 +128,9 @@ SceneRenderer::~SceneRenderer() {
     glDeleteBuffers(1, &unlitBuffer_);
     glDeleteVertexArrays(1, &emptyVao_);
     glDeleteVertexArrays(1, &unlitVao_);
+    glDeleteVertexArrays(1, &shadowVao_);
+    glDeleteBuffers(1, &shadowVertexBuffer_);
+    glDeleteBuffers(1, &shadowIndexBuffer_);
 }
 
 bool SceneRenderer::Init(std::string& error) {
@@ -109,8 +139,34 @@ bool SceneRenderer::Init(std::string& error) {
                                     "#define PATTERN " + std::to_string(i) + "\n"))
             return false;
     if (!skyProgram_.Build("sky", shaders::kSkyVertex, shaders::kSkyFragment, error) ||
-        !unlitProgram_.Build("unlit", shaders::kUnlitVertex, shaders::kUnlitFragment, error))
+        !unlitProgram_.Build("unlit", shaders::kUnlitVertex, shaders::kUnlitFragment, error) ||
+        !shadowProgram_.Build("shadow", shaders::kShadowVertex, shaders::kShadowFragment, error))
         return false;
+    GLint stencilBits = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_STENCIL, GL_FRAMEBUFFER_ATTACHMENT_STENCIL_SIZE,
+                                          &stencilBits);
+    glGetError();  // a context without a default framebuffer's stencil says so by an error
+    stencil_ = stencilBits > 0;
+    casters_.reserve(1024);
+    glGenVertexArrays(1, &shadowVao_);
+    glGenBuffers(1, &shadowVertexBuffer_);
+    glGenBuffers(1, &shadowIndexBuffer_);
+    glBindVertexArray(shadowVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVertexBuffer_);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIndexBuffer_);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShadowDecals::Vertex),
+                          reinterpret_cast<const void*>(offsetof(ShadowDecals::Vertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowDecals::Vertex),
+                          reinterpret_cast<const void*>(offsetof(ShadowDecals::Vertex, darkness)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ShadowDecals::Vertex),
+                          reinterpret_cast<const void*>(offsetof(ShadowDecals::Vertex, local)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(ShadowDecals::Vertex),
+                          reinterpret_cast<const void*>(offsetof(ShadowDecals::Vertex, shape)));
+    glBindVertexArray(0);
 
     glGenBuffers(1, &instanceBuffer_);
     glGenVertexArrays(1, &emptyVao_);
@@ -138,7 +194,8 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     glViewport(0, 0, viewport.x, viewport.y);
     glDepthMask(GL_TRUE);
     glClearColor(0.55f, 0.75f, 0.95f, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glClearStencil(0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (!camera || viewport.x <= 0 || viewport.y <= 0) return;
 
     // Views: the camera's, and the sun's box around what the camera looks at.
@@ -162,11 +219,14 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     CollectMeshes(engine, viewProj, sun, camera->transform().Position(), camera->transform().Forward(),
                   pixelsAtUnitDepth);
     UploadInstances();
+    BuildShadows();
     timer.Lap(stats_.collectMs);
     glm::vec3 cameraPosition = camera->transform().Position();
     cameraForward_ = camera->transform().Forward();
     DrawMeshes(viewProj, cameraPosition, false);
     timer.Lap(stats_.opaqueMs);
+    DrawShadows(viewProj);
+    timer.Lap(stats_.shadowMs);
     // After the opaque meshes, at the far plane: only the pixels nothing covers are shaded. Looking
     // down on the park the ground covers them all, and the pass would only test depth everywhere.
     if (!GroundCoversScreen(viewProj)) {
@@ -231,6 +291,7 @@ void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, glm
     }
     seenFloors_.clear();
     casters_.clear();
+    shadows_.Begin(sun);
     const RenderDataSystem* data = engine.GetSystem<RenderDataSystem>();
     if (!data) return;
     Frustum view(viewProj);
@@ -266,6 +327,10 @@ void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, glm
             seenFloors_.push_back({glm::inverse(model), r->mesh == "plane" ? 0.0f : 0.5f});
         bucket.visible.push_back(model);
         bucket.largest = std::max(bucket.largest, radius);
+        float top = 0, half = 0;
+        bool round = false;
+        if (r->receiveShadows && r->material.colour.w >= 0.999f && ReceiverShape(r->mesh, top, half, round))
+            shadows_.AddReceiver(model, top, half, round);
     }
     for (auto it = buckets_.begin(); it != buckets_.end();) {
         Bucket& b = it->second;
@@ -304,6 +369,92 @@ void SceneRenderer::BindInstances(const GpuMesh& mesh, size_t offset) {
         glVertexAttribPointer(
             kAttrModel + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
             reinterpret_cast<const void*>(offset * sizeof(glm::mat4) + c * sizeof(glm::vec4)));
+}
+
+void SceneRenderer::BuildShadows() {
+    std::array<glm::vec3, ShadowDecals::kMaxPoints> points;
+    for (const Caster& c : casters_) {
+        const glm::mat4& model = *c.model;
+        bool added = false;
+        if (c.mesh->capsule) {
+            glm::vec3 a, b;
+            float radius;
+            ShadowDecals::CapsuleEnds(model, a, b, radius);
+            added = shadows_.AddBlob(a, b, radius);
+        } else if (float scale; c.mesh->round && UniformScale(model, scale)) {
+            glm::vec3 centre(model[3]);
+            added = shadows_.AddBlob(centre, centre, c.mesh->boundingRadius * scale);
+        } else {
+            size_t n = 0;
+            for (const glm::vec3& p : c.mesh->outline) {
+                if (n == points.size()) break;
+                points[n++] = glm::vec3(model * glm::vec4(p, 1));
+            }
+            added = shadows_.AddCaster(std::span(points).first(n));
+        }
+        if (added) ++stats_.casters;
+    }
+    shadows_.Finish();
+    stats_.shadowTriangles = static_cast<int>(shadows_.indices().size() / 3);
+    if (shadows_.indices().empty()) return;
+    glBindVertexArray(shadowVao_);
+    glBindBuffer(GL_ARRAY_BUFFER, shadowVertexBuffer_);
+    const auto& vertices = shadows_.vertices();
+    const auto& indices = shadows_.indices();
+    if (vertices.size() > shadowVertexCapacity_) {
+        shadowVertexCapacity_ = std::max<size_t>(vertices.size() * 3 / 2, 1024);
+        glBufferData(GL_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(shadowVertexCapacity_ * sizeof(ShadowDecals::Vertex)), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0,
+                    static_cast<GLsizeiptr>(vertices.size() * sizeof(ShadowDecals::Vertex)), vertices.data());
+    if (indices.size() > shadowIndexCapacity_) {
+        shadowIndexCapacity_ = std::max<size_t>(indices.size() * 3 / 2, 4096);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(shadowIndexCapacity_ * sizeof(uint32_t)), nullptr,
+                     GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                    indices.data());
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::DrawShadows(const glm::mat4& viewProj) {
+    if (shadows_.indices().empty()) return;
+    shadowProgram_.Use();
+    SetMatrix(shadowProgram_.Uniform("uViewProj"), viewProj);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -2.0f);
+    // Multiplies what is there: the surface keeps its own colour, only darker.
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_DST_COLOR, GL_ZERO);
+    if (stencil_) {
+        // Each pixel darkens once, however many shadows cover it: the hard cores come first, so a
+        // core always wins over a neighbour's fading rim.
+        glEnable(GL_STENCIL_TEST);
+        glStencilFunc(GL_EQUAL, 0, 0xFF);
+        glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+    }
+    glBindVertexArray(shadowVao_);
+    auto draw = [this](size_t from, size_t to, float rims) {
+        if (to <= from) return;
+        glUniform1f(shadowProgram_.Uniform("uRims"), rims);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(to - from), GL_UNSIGNED_INT,
+                       reinterpret_cast<const void*>(from * sizeof(uint32_t)));
+        ++stats_.drawCalls;
+    };
+    draw(0, shadows_.cores(), 0);
+    draw(shadows_.blobStart(), shadows_.indices().size(), 1);
+    glBindVertexArray(0);
+    glDisable(GL_STENCIL_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
 }
 
 void SceneRenderer::SetFrameUniforms(const GlProgram& program, glm::vec3 cameraPosition) {

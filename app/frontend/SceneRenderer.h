@@ -1,7 +1,7 @@
 // Draws the engine's 3D render data: a gradient sky, every live visible mesh
-// (frustum-culled, instanced by mesh + material) lit by one sun with a soft
-// shadow map and hemispheric ambient, fog toward the horizon, then line ribbons
-// and particle billboards. Steady frames allocate nothing.
+// (frustum-culled, instanced by mesh + material) lit by one sun and hemispheric
+// ambient, the sun's shadows as soft decals on the floors and pads, fog toward the
+// horizon, then line ribbons and particle billboards. Steady frames allocate nothing.
 #pragma once
 
 #include <cstddef>
@@ -17,6 +17,7 @@
 
 #include "app/frontend/GlProgram.h"
 #include "app/frontend/MeshLibrary.h"
+#include "app/frontend/ShadowDecals.h"
 
 namespace sp {
 
@@ -30,7 +31,7 @@ public:
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
 
-    // Compiles shaders and makes the shadow map; false with a message on failure.
+    // Compiles shaders and makes the buffers; false with a message on failure.
     bool Init(std::string& error);
     void SetLog(Log* log) { meshes_.SetLog(log); }
     // Draws into the bound framebuffer at this viewport size (pixels).
@@ -41,9 +42,9 @@ public:
         int drawCalls = 0;
         int instances = 0;
         int culled = 0;
-        int casters = 0;          // instances drawn into the shadow map
+        int casters = 0;          // instances whose shadow was drawn
         int triangles = 0;        // in the camera's passes
-        int shadowTriangles = 0;  // in the shadow pass
+        int shadowTriangles = 0;  // in the shadow decals
         bool sky = false;         // whether the sky was drawn
         // Milliseconds per phase, measured only with timePasses.
         double collectMs = 0, shadowMs = 0, opaqueMs = 0, skyMs = 0, transparentMs = 0, effectsMs = 0;
@@ -56,7 +57,7 @@ public:
     // the corners decide.
     static bool FloorCoversScreen(const glm::mat4& inverseViewProj, const glm::mat4& worldToFloor, float top);
     // The mesh the camera draws for `mesh` at this on-screen radius (pixels): the mesh itself, its
-    // small version, or, smaller still, its shadow stand-in; only meshes with a small version step
+    // small version, or, smaller still, its tiny one; only meshes with a small version step
     // down at all.
     static const GpuMesh* DetailFor(const GpuMesh& mesh, float screenRadius);
 
@@ -90,6 +91,9 @@ private:
     // True when the ground seen this frame covers the whole screen, so no sky can show.
     bool GroundCoversScreen(const glm::mat4& viewProj) const;
     void DrawMeshes(const glm::mat4& viewProj, glm::vec3 cameraPosition, bool transparent);
+    // The casters' outlines, as decals on the surfaces below them.
+    void BuildShadows();
+    void DrawShadows(const glm::mat4& viewProj);
     void DrawRibbonsAndParticles(Engine& engine, const glm::mat4& viewProj, glm::vec3 cameraPosition,
                                  glm::vec3 cameraRight, glm::vec3 cameraUp);
     void BindInstances(const GpuMesh& mesh, size_t offset);
@@ -98,11 +102,15 @@ private:
     MeshLibrary meshes_;
     static constexpr int kPatternCount = static_cast<int>(PatternId::IconZone) + 1;
     GlProgram meshPrograms_[kPatternCount];  // one per pattern, indexed by PatternId
-    GlProgram skyProgram_, unlitProgram_;
+    GlProgram skyProgram_, unlitProgram_, shadowProgram_;
     GLuint instanceBuffer_ = 0;
     size_t instanceCapacity_ = 0;  // matrices the instance buffer holds
     GLuint emptyVao_ = 0;
     GLuint unlitVao_ = 0, unlitBuffer_ = 0;
+    GLuint shadowVao_ = 0, shadowVertexBuffer_ = 0, shadowIndexBuffer_ = 0;
+    size_t shadowVertexCapacity_ = 0, shadowIndexCapacity_ = 0;
+    bool stencil_ = false;  // the framebuffer has stencil bits: overlapping shadows darken once
+    ShadowDecals shadows_;
     size_t unlitCapacity_ = 0;  // vertices
 
     struct UnlitVertex {

@@ -268,6 +268,42 @@ void main() {
 }
 )";
 
+const char* const kShadowVertex = R"(
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in float aDarkness;
+layout(location = 2) in vec2 aLocal;
+layout(location = 3) in vec3 aShape;
+uniform mat4 uViewProj;
+out float vDarkness;
+out vec2 vLocal;
+flat out vec3 vShape;
+void main() {
+    vDarkness = aDarkness;
+    vLocal = aLocal;
+    vShape = aShape;
+    gl_Position = uViewProj * vec4(aPosition, 1.0);
+}
+)";
+
+const char* const kShadowFragment = R"(
+in float vDarkness;
+in vec2 vLocal;
+flat in vec3 vShape;  // a blob's stadium: half length, radius, soft width; radius 0 for outlines
+uniform float uRims;  // 0: blobs draw their hard stadium; 1: only the rim fading out around it
+out vec4 fragColour;
+void main() {
+    float darkness = vDarkness;
+    if (vShape.y > 0.0) {
+        float d = length(vec2(max(abs(vLocal.x) - vShape.x, 0.0), vLocal.y));
+        if (uRims < 0.5 && d > vShape.y) discard;
+        darkness *= 1.0 - smoothstep(vShape.y, vShape.y + vShape.z, d);
+    }
+    // A fully faded pixel claims nothing, so a neighbour's shadow may still fall there.
+    if (darkness < 0.01) discard;
+    fragColour = vec4(vec3(1.0 - darkness), 1.0);
+}
+)";
+
 const char* const kUnlitVertex = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec2 aUv;

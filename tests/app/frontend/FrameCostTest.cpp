@@ -51,7 +51,7 @@ TEST(FrameCostTest, CoarseStandInsKeepTheOutlineWithFewerTriangles) {
         MeshBuilder full;
         PatternId pattern;
         ASSERT_TRUE(BuildNamedMesh(name, full, pattern)) << name;
-        for (Detail detail : {Detail::Shadow, Detail::Small}) {
+        for (Detail detail : {Detail::Tiny, Detail::Small}) {
             MeshBuilder coarse;
             ASSERT_TRUE(BuildCoarseMesh(name, detail, coarse)) << name;
             EXPECT_LT(coarse.indices.size(), full.indices.size()) << name;
@@ -61,14 +61,14 @@ TEST(FrameCostTest, CoarseStandInsKeepTheOutlineWithFewerTriangles) {
     }
     MeshBuilder none;
     for (std::string_view name : {"hoop", "cube", "plane", "nonsense"})
-        EXPECT_FALSE(BuildCoarseMesh(name, Detail::Shadow, none)) << name;
+        EXPECT_FALSE(BuildCoarseMesh(name, Detail::Tiny, none)) << name;
 }
 
 TEST(FrameCostTest, TheCameraStepsDownToCoarserMeshesOnlyAsTheyShrinkOnScreen) {
-    GpuMesh coarse, small, full, shadowOnly, smallOnly;
+    GpuMesh coarse, small, full, tinyOnly, smallOnly;
     full.coarse = &coarse;
     full.small = &small;
-    shadowOnly.coarse = &coarse;  // a stand-in for the shadow map alone keeps the camera's mesh
+    tinyOnly.coarse = &coarse;  // a tiny stand-in without a small version keeps the full mesh
     smallOnly.small = &small;
     struct Case {
         const GpuMesh* mesh;
@@ -76,9 +76,9 @@ TEST(FrameCostTest, TheCameraStepsDownToCoarserMeshesOnlyAsTheyShrinkOnScreen) {
         const GpuMesh* drawn;
     };
     const Case cases[] = {
-        {&full, 200, &full},           {&full, 24, &full},      {&full, 23, &small},
-        {&full, 14, &small},           {&full, 13, &coarse},    {&full, 0.5f, &coarse},
-        {&shadowOnly, 5, &shadowOnly}, {&smallOnly, 5, &small}, {&smallOnly, 30, &smallOnly},
+        {&full, 200, &full},       {&full, 24, &full},      {&full, 23, &small},
+        {&full, 14, &small},       {&full, 13, &coarse},    {&full, 0.5f, &coarse},
+        {&tinyOnly, 5, &tinyOnly}, {&smallOnly, 5, &small}, {&smallOnly, 30, &smallOnly},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SceneRenderer::DetailFor(*c.mesh, c.pixels), c.drawn) << c.pixels << " pixels";
