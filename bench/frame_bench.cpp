@@ -190,18 +190,18 @@ int main(int argc, char** argv) {
     std::printf("%d areas, %d rounds of %d empty then %d game frames; load average %s before, %s after\n",
                 areas, rounds, frames, frames, loadBefore.c_str(), LoadAverage().c_str());
     std::printf(
-        "last game frame: %d draw calls, %d instances, %d culled, %d shadow casters, %d triangles "
-        "(%d in the shadow pass), %s\n",
-        s.drawCalls, s.instances, s.culled, s.casters, s.triangles, s.shadowTriangles,
-        s.sky ? "sky drawn" : "no sky");
+        "last game frame: %d draw calls (and %d for the UI), %d instances, %d culled, %d shadow casters, "
+        "%d triangles (%d in the shadows), %s\n",
+        s.drawCalls, frontEnd->ui().drawCalls(), s.instances, s.culled, s.casters, s.triangles,
+        s.shadowTriangles, s.sky ? "sky drawn" : "no sky");
     empty.Print("empty window (clear + swap)");
     game_.Print("game (simulate + draw + swap)");
     sim.Print("  simulate");
     draw.Print("  draw + swap");
     if (passes) {
-        collect.Print("    collect + upload instances");
-        shadow.Print("    shadow pass");
+        collect.Print("    collect + upload instances, shadows");
         opaque.Print("    opaque meshes");
+        shadow.Print("    shadow decals");
         sky.Print("    sky");
         transparent.Print("    transparent meshes");
         effects.Print("    ribbons and particles");
