@@ -284,7 +284,7 @@ bool BuildNamedMesh(std::string_view name, MeshBuilder& b, PatternId& pattern) {
     } else if (name == "quad") {
         b.AddQuad({-0.5f, -0.5f, 0}, {-0.5f, 0.5f, 0}, {0.5f, 0.5f, 0}, {0.5f, -0.5f, 0});
     } else if (name == "torus") {
-        b.AddTorus({0, 0, 0}, 0.4f, 0.1f, 24, 10);
+        b.AddTorus({0, 0, 0}, 0.4f, 0.1f, 20, 6);
     } else if (name == "cone") {
         b.AddCone({0, -0.5f, 0}, 0.5f, 1.0f, 16);
     } else if (name == "basketball" || name == "football" || name == "baseball" || name == "golfball") {
@@ -349,7 +349,10 @@ bool BuildCoarseMesh(std::string_view name, Detail detail, MeshBuilder& b) {
         MeshBuilder full;
         PatternId pattern;
         BuildNamedMesh(name, full, pattern);
-        b.AddSphere({0, 0, 0}, full.BoundingRadius(), tiny ? 10 : 14, tiny ? 7 : 10);
+        // A plain sphere (a head, a hand) is lit plainly; a ball's pattern and shine want more vertices.
+        bool plain = name == "sphere";
+        b.AddSphere({0, 0, 0}, full.BoundingRadius(), tiny ? (plain ? 8 : 10) : 14,
+                    tiny ? (plain ? 5 : 7) : 10);
         return true;
     }
     if (name == "capsule") {

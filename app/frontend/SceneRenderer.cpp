@@ -224,6 +224,8 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     glm::vec3 cameraPosition = camera->transform().Position();
     cameraForward_ = camera->transform().Forward();
     DrawMeshes(viewProj, cameraPosition, false);
+    // Again: the meshes are shaded while the shadows and the UI are set up.
+    glFlush();
     timer.Lap(stats_.opaqueMs);
     DrawShadows(viewProj);
     timer.Lap(stats_.shadowMs);
@@ -337,7 +339,7 @@ void SceneRenderer::CollectMeshes(Engine& engine, const glm::mat4& viewProj, glm
         b.idleFrames = b.visible.empty() ? b.idleFrames + 1 : 0;
         it = b.idleFrames > kStaleBucketFrames ? buckets_.erase(it) : std::next(it);
     }
-    // Small things first: the big ground then fails the depth test early wherever they cover it.
+    // Small things first: bigger ones then fail the depth test early wherever small ones cover them.
     drawOrder_.clear();
     for (auto& [key, bucket] : buckets_)
         if (!bucket.visible.empty()) drawOrder_.push_back({&key, &bucket});
@@ -485,10 +487,9 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 cameraPositi
     }
     int current = -1;
     GLint colour = -1, emission = -1;
-    for (const auto& [key, bucket] : drawOrder_) {
-        if ((key->colour.w < 0.999f) != transparent) continue;
-        if (key->pattern != current) {
-            current = key->pattern;
+    auto draw = [&](const BucketKey& key, const Bucket& bucket) {
+        if (key.pattern != current) {
+            current = key.pattern;
             const GlProgram& program = meshPrograms_[current];
             program.Use();
             SetMatrix(program.Uniform("uViewProj"), viewProj);
@@ -496,15 +497,26 @@ void SceneRenderer::DrawMeshes(const glm::mat4& viewProj, glm::vec3 cameraPositi
             colour = program.Uniform("uColour");
             emission = program.Uniform("uEmission");
         }
-        glUniform4f(colour, key->colour.x, key->colour.y, key->colour.z, key->colour.w);
-        SetVec3(emission, key->emission);
-        BindInstances(*key->mesh, bucket->visibleOffset);
-        glDrawElementsInstanced(GL_TRIANGLES, key->mesh->indexCount, GL_UNSIGNED_INT, nullptr,
-                                static_cast<GLsizei>(bucket->visible.size()));
+        glUniform4f(colour, key.colour.x, key.colour.y, key.colour.z, key.colour.w);
+        SetVec3(emission, key.emission);
+        BindInstances(*key.mesh, bucket.visibleOffset);
+        glDrawElementsInstanced(GL_TRIANGLES, key.mesh->indexCount, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(bucket.visible.size()));
         ++stats_.drawCalls;
-        stats_.instances += static_cast<int>(bucket->visible.size());
-        stats_.triangles += key->mesh->indexCount / 3 * static_cast<int>(bucket->visible.size());
+        stats_.instances += static_cast<int>(bucket.visible.size());
+        stats_.triangles += key.mesh->indexCount / 3 * static_cast<int>(bucket.visible.size());
+    };
+    auto ground = [](const BucketKey& key) { return IsGroundPattern(static_cast<PatternId>(key.pattern)); };
+    if (!transparent) {
+        // The floors first, then a flush: a software rasteriser shades nothing before a flush, so its
+        // threads shade the screen-filling floors while this one sets up every other mesh. That
+        // overlap is worth more than the floor pixels that smaller meshes then cover again.
+        for (const auto& [key, bucket] : drawOrder_)
+            if (key->colour.w >= 0.999f && ground(*key)) draw(*key, *bucket);
+        glFlush();
     }
+    for (const auto& [key, bucket] : drawOrder_)
+        if ((key->colour.w < 0.999f) == transparent && (transparent || !ground(*key))) draw(*key, *bucket);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
 }

@@ -38,6 +38,13 @@ namespace sp::shaders {
     "#define SP_LOCAL_NORMAL (PATTERN >= 11)\n"                                           \
     "#define SP_WORLD (PATTERN >= 6 && PATTERN <= 10)\n"
 
+// Toward the horizon colour with distance, and a little greyer.
+#define SP_FOG                                                                      \
+    "vec3 Fogged(vec3 colour, float fog) {\n"                                       \
+    "    float grey = dot(colour, vec3(0.299, 0.587, 0.114));\n"                    \
+    "    return mix(mix(colour, vec3(grey), fog * 0.35), uFogColour, fog * 0.8);\n" \
+    "}\n"
+
 const char* const kMeshVertex = SP_MODEL_PREAMBLE SP_MESH_VARYINGS R"(
 uniform mat4 uViewProj;
 uniform vec3 uSunDirection;
@@ -46,10 +53,23 @@ uniform vec3 uSkyAmbient;
 uniform vec3 uGroundAmbient;
 uniform vec3 uCameraPosition;
 uniform vec3 uCameraForward;
+uniform vec4 uColour;
+uniform vec3 uEmission;
+uniform vec3 uFogColour;
+uniform vec2 uFogRange;
+// A software rasteriser sets up every interpolated input of every triangle, and most triangles are
+// small plain ones: a mesh without a pattern is lit and fogged per vertex and carries one colour.
+#if PATTERN == 0
+out vec3 vShaded;
+#else
 out vec3 vColour;
-out vec3 vLit;     // ambient and wrap light, already coloured
-out float vSun;    // direct sunlight before shadowing, 0..1
-out float vDepth;  // along the camera's view, for the fog
+out vec3 vLight;  // ambient, wrap and sun light, already coloured
+#if SP_WORLD
+out float vDepth;  // along the camera's view: a floor's fog follows each pixel
+#else
+out float vFog;
+#endif
+#endif
 #if SP_WORLD
 out vec3 vWorld;
 #endif
@@ -59,6 +79,7 @@ out vec3 vLocal;
 #if SP_LOCAL_NORMAL
 out vec3 vLocalNormal;
 #endif
+)" SP_FOG R"(
 void main() {
     vec3 world;
     vec3 normal;
@@ -67,11 +88,21 @@ void main() {
     // Lighting per vertex: floors are flat and round things fine enough that it reads the same,
     // and a software rasteriser's cost is in the pixels.
     float facing = dot(n, uSunDirection);
-    vSun = max(facing, 0.0);
-    // A soft wrap keeps the shadowed side from going flat.
-    vLit = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) + uSunColour * (max(facing * 0.5 + 0.5, 0.0) * 0.15);
-    vDepth = dot(world - uCameraPosition, uCameraForward);
+    // A soft wrap keeps the side turned from the sun from going flat.
+    vec3 light = mix(uGroundAmbient, uSkyAmbient, n.y * 0.5 + 0.5) +
+                 uSunColour * (max(facing * 0.5 + 0.5, 0.0) * 0.15 + max(facing, 0.0));
+    float depth = dot(world - uCameraPosition, uCameraForward);
+#if PATTERN == 0
+    vShaded = Fogged(aColour * uColour.rgb * light + uEmission, smoothstep(uFogRange.x, uFogRange.y, depth));
+#else
     vColour = aColour;
+    vLight = light;
+#if SP_WORLD
+    vDepth = depth;
+#else
+    vFog = smoothstep(uFogRange.x, uFogRange.y, depth);
+#endif
+#endif
 #if SP_WORLD
     vWorld = world;
 #endif
@@ -86,10 +117,17 @@ void main() {
 )";
 
 const char* const kMeshFragment = SP_MESH_VARYINGS R"(
+#if PATTERN == 0
+in vec3 vShaded;
+#else
 in vec3 vColour;
-in vec3 vLit;
-in float vSun;
+in vec3 vLight;
+#if SP_WORLD
 in float vDepth;
+#else
+in float vFog;
+#endif
+#endif
 #if SP_WORLD
 in vec3 vWorld;
 #else
@@ -234,16 +272,19 @@ vec3 Pattern(vec3 base) {
     return base;
 }
 
+)" SP_FOG R"(
 void main() {
-    vec3 albedo = Pattern(vColour * uColour.rgb);
-    vec3 colour = albedo * (vLit + uSunColour * vSun) + uEmission;
-    // Distance (the depth along the view, which interpolates exactly): toward the horizon colour
-    // and a little greyer.
+#if PATTERN == 0
+    fragColour = vec4(vShaded, uColour.a);
+#else
+    vec3 colour = Pattern(vColour * uColour.rgb) * vLight + uEmission;
+#if SP_WORLD
     float fog = smoothstep(uFogRange.x, uFogRange.y, vDepth);
-    float grey = dot(colour, vec3(0.299, 0.587, 0.114));
-    colour = mix(colour, vec3(grey), fog * 0.35);
-    colour = mix(colour, uFogColour, fog * 0.8);
-    fragColour = vec4(colour, uColour.a);
+#else
+    float fog = vFog;
+#endif
+    fragColour = vec4(Fogged(colour, fog), uColour.a);
+#endif
 }
 )";
 
@@ -340,5 +381,6 @@ void main() {
 
 #undef SP_MODEL_PREAMBLE
 #undef SP_MESH_VARYINGS
+#undef SP_FOG
 
 }  // namespace sp::shaders
