@@ -219,13 +219,13 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     CollectMeshes(engine, viewProj, sun, camera->transform().Position(), camera->transform().Forward(),
                   pixelsAtUnitDepth);
     UploadInstances();
-    BuildShadows();
     timer.Lap(stats_.collectMs);
     glm::vec3 cameraPosition = camera->transform().Position();
     cameraForward_ = camera->transform().Forward();
     DrawMeshes(viewProj, cameraPosition, false);
     // Again: the meshes are shaded while the shadows and the UI are set up.
     glFlush();
+    BuildShadows();  // here, where it is no longer in the way of the first flush
     timer.Lap(stats_.opaqueMs);
     DrawShadows(viewProj);
     timer.Lap(stats_.shadowMs);
