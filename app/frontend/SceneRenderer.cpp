@@ -101,6 +101,25 @@ private:
     std::chrono::steady_clock::time_point last_;
 };
 
+// One float attribute of an interleaved vertex, for the bound vertex array and buffer.
+template <class Vertex>
+void Attribute(GLuint slot, GLint size, size_t offset) {
+    glEnableVertexAttribArray(slot);
+    glVertexAttribPointer(slot, size, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                          reinterpret_cast<const void*>(offset));
+}
+
+// Writes a frame's data into the bound buffer, growing it by half again when it no longer fits.
+template <class T>
+void Fill(GLenum target, const std::vector<T>& data, size_t& capacity, size_t minimum) {
+    if (data.size() > capacity) {
+        capacity = std::max(data.size() * 3 / 2, minimum);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity * sizeof(T)), nullptr, GL_DYNAMIC_DRAW);
+    }
+    if (!data.empty())
+        glBufferSubData(target, 0, static_cast<GLsizeiptr>(data.size() * sizeof(T)), data.data());
+}
+
 void SetMatrix(GLint location, const glm::mat4& m) {
     glUniformMatrix4fv(location, 1, GL_FALSE, glm::value_ptr(m));
 }
@@ -154,18 +173,11 @@ bool SceneRenderer::Init(std::string& error) {
     glBindVertexArray(shadowVao_);
     glBindBuffer(GL_ARRAY_BUFFER, shadowVertexBuffer_);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, shadowIndexBuffer_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(ShadowDecals::Vertex),
-                          reinterpret_cast<const void*>(offsetof(ShadowDecals::Vertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 1, GL_FLOAT, GL_FALSE, sizeof(ShadowDecals::Vertex),
-                          reinterpret_cast<const void*>(offsetof(ShadowDecals::Vertex, darkness)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(ShadowDecals::Vertex),
-                          reinterpret_cast<const void*>(offsetof(ShadowDecals::Vertex, local)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 3, GL_FLOAT, GL_FALSE, sizeof(ShadowDecals::Vertex),
-                          reinterpret_cast<const void*>(offsetof(ShadowDecals::Vertex, shape)));
+    using Decal = ShadowDecals::Vertex;
+    Attribute<Decal>(0, 3, offsetof(Decal, position));
+    Attribute<Decal>(1, 1, offsetof(Decal, darkness));
+    Attribute<Decal>(2, 2, offsetof(Decal, local));
+    Attribute<Decal>(3, 3, offsetof(Decal, shape));
     glBindVertexArray(0);
 
     glGenBuffers(1, &instanceBuffer_);
@@ -174,15 +186,9 @@ bool SceneRenderer::Init(std::string& error) {
     glGenBuffers(1, &unlitBuffer_);
     glBindVertexArray(unlitVao_);
     glBindBuffer(GL_ARRAY_BUFFER, unlitBuffer_);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex),
-                          reinterpret_cast<const void*>(offsetof(UnlitVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex),
-                          reinterpret_cast<const void*>(offsetof(UnlitVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UnlitVertex),
-                          reinterpret_cast<const void*>(offsetof(UnlitVertex, colour)));
+    Attribute<UnlitVertex>(0, 3, offsetof(UnlitVertex, position));
+    Attribute<UnlitVertex>(1, 2, offsetof(UnlitVertex, uv));
+    Attribute<UnlitVertex>(2, 4, offsetof(UnlitVertex, colour));
     glBindVertexArray(0);
     return true;
 }
@@ -354,14 +360,7 @@ void SceneRenderer::UploadInstances() {
         instanceData_.insert(instanceData_.end(), bucket.visible.begin(), bucket.visible.end());
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceBuffer_);
-    if (instanceData_.size() > instanceCapacity_) {
-        instanceCapacity_ = std::max<size_t>(instanceData_.size() * 3 / 2, 256);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity_ * sizeof(glm::mat4)), nullptr,
-                     GL_DYNAMIC_DRAW);
-    }
-    if (!instanceData_.empty())
-        glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(instanceData_.size() * sizeof(glm::mat4)),
-                        instanceData_.data());
+    Fill(GL_ARRAY_BUFFER, instanceData_, instanceCapacity_, 256);
 }
 
 void SceneRenderer::BindInstances(const GpuMesh& mesh, size_t offset) {
@@ -401,24 +400,8 @@ void SceneRenderer::BuildShadows() {
     if (shadows_.indices().empty()) return;
     glBindVertexArray(shadowVao_);
     glBindBuffer(GL_ARRAY_BUFFER, shadowVertexBuffer_);
-    const auto& vertices = shadows_.vertices();
-    const auto& indices = shadows_.indices();
-    if (vertices.size() > shadowVertexCapacity_) {
-        shadowVertexCapacity_ = std::max<size_t>(vertices.size() * 3 / 2, 1024);
-        glBufferData(GL_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(shadowVertexCapacity_ * sizeof(ShadowDecals::Vertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0,
-                    static_cast<GLsizeiptr>(vertices.size() * sizeof(ShadowDecals::Vertex)), vertices.data());
-    if (indices.size() > shadowIndexCapacity_) {
-        shadowIndexCapacity_ = std::max<size_t>(indices.size() * 3 / 2, 4096);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                     static_cast<GLsizeiptr>(shadowIndexCapacity_ * sizeof(uint32_t)), nullptr,
-                     GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
-                    indices.data());
+    Fill(GL_ARRAY_BUFFER, shadows_.vertices(), shadowVertexCapacity_, 1024);
+    Fill(GL_ELEMENT_ARRAY_BUFFER, shadows_.indices(), shadowIndexCapacity_, 4096);
     glBindVertexArray(0);
 }
 
@@ -583,13 +566,7 @@ void SceneRenderer::DrawRibbonsAndParticles(Engine& engine, const glm::mat4& vie
 
     glBindVertexArray(unlitVao_);
     glBindBuffer(GL_ARRAY_BUFFER, unlitBuffer_);
-    if (unlitVertices_.size() > unlitCapacity_) {
-        unlitCapacity_ = std::max<size_t>(unlitVertices_.size() * 3 / 2, 1024);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(unlitCapacity_ * sizeof(UnlitVertex)), nullptr,
-                     GL_DYNAMIC_DRAW);
-    }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(unlitVertices_.size() * sizeof(UnlitVertex)),
-                    unlitVertices_.data());
+    Fill(GL_ARRAY_BUFFER, unlitVertices_, unlitCapacity_, 1024);
     unlitProgram_.Use();
     SetMatrix(unlitProgram_.Uniform("uViewProj"), viewProj);
     SetVec3(unlitProgram_.Uniform("uCameraPosition"), cameraPosition);
