@@ -204,7 +204,7 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     if (!camera || viewport.x <= 0 || viewport.y <= 0) return;
 
-    // Views: the camera's, and the sun's box around what the camera looks at.
+    // The camera's view, and the sun's direction for the shadows.
     float aspect = static_cast<float>(viewport.x) / static_cast<float>(viewport.y);
     glm::mat4 viewProj = camera->ProjectionMatrix(aspect) * camera->ViewMatrix();
     glm::vec3 sun = glm::normalize(sunDirection);

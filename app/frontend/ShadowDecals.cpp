@@ -73,9 +73,9 @@ void ShadowDecals::Finish() {
 
 void ShadowDecals::AddReceiver(const glm::mat4& model, float localTop, float half, bool round) {
     glm::vec3 up = glm::normalize(glm::vec3(model[1]));
-    if (up.y < 0.999f) return;
+    if (!(up.y >= 0.999f)) return;  // tilted, or flattened to nothing
     float top = (model * glm::vec4(0, localTop, 0, 1)).y;
-    receivers_.push_back({glm::inverse(model), top, localTop, half, round});
+    receivers_.push_back({glm::inverse(model), top, half, round});
 }
 
 const ShadowDecals::Receiver* ShadowDecals::ReceiverBelow(glm::vec3 centre, float bottom) const {

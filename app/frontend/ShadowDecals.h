@@ -1,9 +1,9 @@
 // The sun's shadows as flat decals: each caster's outline, projected down-sun onto
 // the highest floor or pad below it, becomes a dark convex polygon with a soft rim
 // that widens with the caster's height; balls, heads and limbs become soft blobs
-// of two triangles each. A software rasteriser draws these few
-// small triangles far cheaper than a shadow map's extra pass and per-pixel lookups.
-// Geometry only: the renderer draws it.
+// of two triangles each. A software rasteriser draws these few small triangles far
+// cheaper than a shadow map's extra pass and per-pixel lookups. Geometry only: the
+// renderer draws it.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 
 namespace sp {
@@ -32,7 +33,6 @@ public:
     struct Receiver {
         glm::mat4 toLocal;  // world -> the mesh's own space
         float top;          // world height of the top face
-        float localTop;     // the same in the mesh's own space
         float half;         // local half extent of the face in x and z
         bool round;         // a disc of radius `half` rather than a square
     };
@@ -58,10 +58,12 @@ public:
     // Tilted faces are left out: the decals lie level.
     void AddReceiver(const glm::mat4& model, float localTop, float half, bool round);
     // The shadow of the convex hull of these world points, on the highest receiver at or below their
-    // lowest point under their centre. False when no receiver is below.
+    // lowest point under their centre. False when no receiver is below, which is so for points that
+    // are not finite.
     bool AddCaster(std::span<const glm::vec3> points);
     // The soft shadow of a sphere (both ends equal) or a capsule: two triangles whose pixels measure
-    // their own distance to the shape. False when no receiver is below.
+    // their own distance to the shape. False when no receiver is below, which is so for ends that are
+    // not finite.
     bool AddBlob(glm::vec3 endA, glm::vec3 endB, float radius);
     // Orders indices() for two draws under a stencil that lets each pixel darken once, so that no
     // fading rim takes a pixel some core covers: first the outlines' cores and the blobs as hard

@@ -200,13 +200,19 @@ TEST(ShadowDecalsTest, CoresComeBeforeEveryRimInTheDrawOrder) {
     }
 }
 
-TEST(ShadowDecalsTest, FlatOrTooFewPointsCastNothing) {
+TEST(ShadowDecalsTest, DegenerateOrBrokenCastersCastNothing) {
     ShadowDecals d = Park(kOverhead);
+    const float nan = std::nanf(""), infinity = INFINITY;
     std::array<glm::vec3, 2> two{glm::vec3(0, 1, 0), glm::vec3(1, 1, 0)};
     std::array<glm::vec3, 3> upright{glm::vec3(0, 1, 0), glm::vec3(0, 2, 0), glm::vec3(0, 3, 0)};
+    auto broken = Box({0, 1, 0}, glm::vec3(1));
+    broken[3].x = nan;
     EXPECT_FALSE(d.AddCaster(two));
     EXPECT_FALSE(d.AddCaster(upright));  // a pole seen straight down along the sun: no area
+    EXPECT_FALSE(d.AddCaster(broken));
     EXPECT_FALSE(d.AddBlob({0, 1, 0}, {0, 1, 0}, 0));
+    EXPECT_FALSE(d.AddBlob({0, 1, 0}, {infinity, 1, 0}, 0.5f));
+    EXPECT_FALSE(d.AddBlob({0, 1, 0}, {0, 1, 0}, nan));
     d.Finish();
     EXPECT_TRUE(d.indices().empty());
     // A tilted receiver takes no shadows: the decals lie level.
