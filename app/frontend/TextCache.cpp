@@ -29,14 +29,19 @@ bool Readable(const char* path) {
 TextCache::~TextCache() {
     for (auto& [key, entry] : entries_) Free(entry);
     if (!retired_.empty()) glDeleteTextures(static_cast<GLsizei>(retired_.size()), retired_.data());
+    if (atlas_) glDeleteTextures(1, &atlas_);
     for (auto& [key, font] : fonts_) TTF_CloseFont(font);
-    if (TTF_WasInit()) TTF_Quit();
+    // SDL_ttf counts its starts: each cache stops only its own, so another's fonts stay open.
+    if (ttfStarted_) TTF_Quit();
 }
 
 bool TextCache::Init(std::string& error) {
-    if (!TTF_WasInit() && TTF_Init() != 0) {
-        error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
-        return false;
+    if (!ttfStarted_) {
+        if (TTF_Init() != 0) {
+            error = std::string("cannot start SDL_ttf: ") + TTF_GetError();
+            return false;
+        }
+        ttfStarted_ = true;
     }
     for (const char* p : kRegularFaces)
         if (Readable(p)) regularPath_ = p;
@@ -67,8 +72,73 @@ uint64_t TextCache::Key(std::string_view text, int pixelSize, bool bold, TextInk
 }
 
 void TextCache::Free(Entry& entry) {
-    if (entry.texture.texture) glDeleteTextures(1, &entry.texture.texture);
+    // An atlas's room is handed back only when the whole atlas is replaced.
+    if (entry.generation == 0 && entry.texture.texture) glDeleteTextures(1, &entry.texture.texture);
     entry.texture = {};
+}
+
+namespace {
+
+GLuint MakeTexture(int w, int h, const void* texels) {
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, texels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return texture;
+}
+
+}  // namespace
+
+void TextCache::NewAtlas() {
+    // The old atlas may still be queued for this frame's draws: it goes at the frame's end.
+    if (atlas_) retired_.push_back(atlas_);
+    GLint limit = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &limit);
+    atlasSide_ = std::clamp(atlasSize, 64, std::max(limit, 64));
+    atlas_ = MakeTexture(atlasSide_, atlasSide_, nullptr);
+    // One texel of nothing around each image: what a bilinear read just past its edge finds, as
+    // it found on a texture of its own.
+    packer_.Reset(atlasSide_, atlasSide_, 1);
+    ++generation_;
+}
+
+uint64_t TextCache::Upload(int w, int h, TextTexture& t) {
+    if (!atlas_) NewAtlas();
+    if (!packer_.CouldFit(w, h)) {
+        t.texture = MakeTexture(w, h, baked_.data());
+        t.u0 = t.v0 = 0;
+        t.u1 = t.v1 = 1;
+        return 0;
+    }
+    int x = 0, y = 0;
+    if (!packer_.Place(w, h, x, y)) {
+        NewAtlas();
+        packer_.Place(w, h, x, y);
+    }
+    // The image with its ring of nothing, in one upload.
+    const int pw = w + 2, ph = h + 2;
+    padded_.assign(static_cast<size_t>(pw) * static_cast<size_t>(ph) * 2, 0);
+    for (int row = 0; row < h; ++row)
+        std::copy_n(baked_.data() + static_cast<size_t>(row) * static_cast<size_t>(w) * 2,
+                    static_cast<size_t>(w) * 2,
+                    padded_.data() + (static_cast<size_t>(row + 1) * static_cast<size_t>(pw) + 1) * 2);
+    glBindTexture(GL_TEXTURE_2D, atlas_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x - 1, y - 1, pw, ph, GL_RG, GL_UNSIGNED_BYTE, padded_.data());
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const float side = static_cast<float>(atlasSide_);
+    t.texture = atlas_;
+    t.u0 = static_cast<float>(x) / side;
+    t.v0 = static_cast<float>(y) / side;
+    t.u1 = static_cast<float>(x + w) / side;
+    t.v1 = static_cast<float>(y + h) / side;
+    return generation_;
 }
 
 void TextCache::Measure(std::string_view text, int pixelSize, bool bold, TextInk ink, int& width,
@@ -92,11 +162,13 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
     uint64_t key = Key(text, pixelSize, bold, ink);
     auto it = entries_.find(key);
     if (it != entries_.end() && it->second.text == text && it->second.pixelSize == pixelSize &&
-        it->second.bold == bold && it->second.ink == ink) {
+        it->second.bold == bold && it->second.ink == ink &&
+        (it->second.generation == 0 || it->second.generation >= frameGeneration_)) {
         it->second.lastUsed = frame_;
         return it->second.texture.texture ? &it->second.texture : nullptr;
     }
-    // A miss (or a hash collision, which simply replaces the older entry): render it.
+    // A miss, an image in an atlas since replaced, or a hash collision (which simply replaces the
+    // older entry): render it.
     TTF_Font* font = Font(pixelSize, bold);
     if (!font) return nullptr;
     std::string owned(text);
@@ -119,20 +191,13 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
     int outer = 0;
     BakeTextInk(coverage_, t.width, t.height, InkFor(ink, pixelSize), baked_, outer);
     t.margin = outer;
-    const int w = t.width + 2 * outer, h = t.height + 2 * outer;
-    glGenTextures(1, &t.texture);
-    glBindTexture(GL_TEXTURE_2D, t.texture);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 2);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RG8, w, h, 0, GL_RG, GL_UNSIGNED_BYTE, baked_.data());
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    const uint64_t generation = Upload(t.width + 2 * outer, t.height + 2 * outer, t);
 
-    // The colliding entry's texture may still be queued for this frame's draws: it goes at the frame's end.
+    // A colliding entry's own texture may still be queued for this frame's draws: it goes at the
+    // frame's end.
     if (it != entries_.end()) {
-        retired_.push_back(it->second.texture.texture);
+        if (it->second.generation == 0 && it->second.texture.texture)
+            retired_.push_back(it->second.texture.texture);
         it->second.texture = {};
     }
     Entry& e = entries_[key];
@@ -142,11 +207,13 @@ const TextTexture* TextCache::Get(std::string_view text, int pixelSize, bool bol
     e.ink = ink;
     e.texture = t;
     e.lastUsed = frame_;
+    e.generation = generation;
     return &e.texture;
 }
 
 void TextCache::EndFrame() {
     ++frame_;
+    frameGeneration_ = std::max<uint64_t>(generation_, 1);
     if (!retired_.empty()) {
         glDeleteTextures(static_cast<GLsizei>(retired_.size()), retired_.data());
         retired_.clear();

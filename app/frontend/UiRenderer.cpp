@@ -144,17 +144,20 @@ void UiRenderer::Shape(glm::vec2 centre, glm::vec2 size, float radius, glm::vec4
     vertices_.insert(vertices_.end(), {v(-1, -1), v(1, -1), v(1, 1), v(-1, -1), v(1, 1), v(-1, 1)});
 }
 
-void UiRenderer::Textured(glm::vec2 min, glm::vec2 size, GLuint texture, glm::vec4 colour) {
+void UiRenderer::Textured(glm::vec2 min, glm::vec2 size, const TextTexture& image, glm::vec4 colour) {
     if (colour.w <= 0.002f) return;
-    if (texture != boundTexture_) {
-        Flush();
-        boundTexture_ = texture;
+    // Shapes never read the texture, so they join whatever run is open, and a run of shapes alone
+    // takes the first texture its text brings.
+    if (image.texture != boundTexture_) {
+        if (boundTexture_) Flush();
+        boundTexture_ = image.texture;
     }
     glm::vec4 params(0, static_cast<float>(kTexture), 0, 1);
     glm::vec2 half = size * 0.5f;
     auto v = [&](float x, float y) {
-        // Surface rows run top-down: the quad's top edge samples v = 0.
-        return Vertex{min + glm::vec2(x * size.x, y * size.y), {0, 0}, half, {x, 1 - y}, colour, params};
+        // Image rows run top-down: the quad's top edge samples v0.
+        glm::vec2 uv(image.u0 + (image.u1 - image.u0) * x, image.v1 + (image.v0 - image.v1) * y);
+        return Vertex{min + glm::vec2(x * size.x, y * size.y), {0, 0}, half, uv, colour, params};
     };
     vertices_.insert(vertices_.end(), {v(0, 0), v(1, 0), v(1, 1), v(0, 0), v(1, 1), v(0, 1)});
 }
@@ -529,7 +532,7 @@ float UiRenderer::DrawRuns(const std::vector<TextRun>& runs, glm::vec2 rectMin, 
         // One quad: the texture carries its dark ink (which keeps light text readable on grass and
         // sky) in its margin.
         const glm::vec2 margin(static_cast<float>(t->margin));
-        Textured(min - margin, size + margin * 2.0f, t->texture, {glm::vec3(p.colour), p.colour.w * alpha});
+        Textured(min - margin, size + margin * 2.0f, *t, {glm::vec3(p.colour), p.colour.w * alpha});
         x += size.x;
     }
     return widest;

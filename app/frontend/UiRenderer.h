@@ -50,8 +50,10 @@ private:
     // A rounded rect (or circle when radius >= half the short side) centred at `centre`.
     void Shape(glm::vec2 centre, glm::vec2 size, float radius, glm::vec4 colour, Mode mode = kFill,
                float softnessOrWidth = 0, float radialFill = 1);
-    void Textured(glm::vec2 min, glm::vec2 size, GLuint texture, glm::vec4 colour);
-    // Closes the run of vertices drawn with the bound texture.
+    // `image` stretched over the rect.
+    void Textured(glm::vec2 min, glm::vec2 size, const TextTexture& image, glm::vec4 colour);
+    // Closes the run of vertices drawn with the bound texture (text shares one atlas, so a frame
+    // is one run unless the atlas was replaced during it or a string too large for it drew).
     void Flush();
     // Uploads the frame's vertices once and draws every run.
     void Submit();
