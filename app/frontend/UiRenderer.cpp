@@ -29,17 +29,18 @@ layout(location = 3) in vec2 aUv;
 layout(location = 4) in vec4 aColour;
 layout(location = 5) in vec4 aParams;
 uniform vec2 uScreen;
-out vec2 vLocal;
-out vec2 vHalfSize;
-out vec2 vUv;
-out vec4 vColour;
-out vec4 vParams;
+// A software rasteriser pays for every interpolated value at every pixel: a quad's own values are
+// flat, and text (which reads the texture) and shapes (which measure from their centre) share the
+// one value they interpolate.
+out vec2 vAt;  // text: the texture coordinate; shapes: pixels from the centre
+flat out vec2 vHalfSize;
+flat out vec4 vColour;
+flat out vec4 vParams;
 flat out vec2 vFillEdge;  // a radial fill's end direction, clockwise from twelve o'clock
 void main() {
     vFillEdge = vec2(sin(6.2831853 * aParams.w), cos(6.2831853 * aParams.w));
-    vLocal = aLocal;
+    vAt = int(aParams.y + 0.5) == 1 ? aUv : aLocal;
     vHalfSize = aHalfSize;
-    vUv = aUv;
     vColour = aColour;
     vParams = aParams;
     gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
@@ -47,11 +48,10 @@ void main() {
 )";
 
 const char* const kFragment = R"(
-in vec2 vLocal;
-in vec2 vHalfSize;
-in vec2 vUv;
-in vec4 vColour;
-in vec4 vParams;
+in vec2 vAt;
+flat in vec2 vHalfSize;
+flat in vec4 vColour;
+flat in vec4 vParams;
 flat in vec2 vFillEdge;
 out vec4 fragColour;
 uniform sampler2D uTexture;
@@ -64,7 +64,7 @@ void main() {
     float alpha;
     if (mode == 1) {
         // Text: the glyphs (red) in the tint over their baked dark ink (green).
-        vec2 ink = texture(uTexture, vUv).rg;
+        vec2 ink = texture(uTexture, vAt).rg;
         float glyph = vColour.a * ink.r;
         float dark = vColour.a * ink.g * (1.0 - glyph);
         float a = glyph + dark;
@@ -72,7 +72,7 @@ void main() {
         return;
     } else {
         float r = min(vParams.x, min(vHalfSize.x, vHalfSize.y));
-        float d = RoundedBox(vLocal, vHalfSize, r);
+        float d = RoundedBox(vAt, vHalfSize, r);
         if (mode == 2) d = abs(d + vParams.z * 0.5) - vParams.z * 0.5;
         float soft = mode == 0 ? max(vParams.z, 0.7) : 0.7;
         alpha = 1.0 - smoothstep(-soft, soft, d);
@@ -81,8 +81,8 @@ void main() {
         // Radial fill, clockwise from twelve o'clock: the right half, then whatever lies before the
         // end direction (the sign of the cross product). No atan, which a software rasteriser would
         // pay on every pixel of every shape.
-        float before = vFillEdge.x * vLocal.y - vFillEdge.y * vLocal.x;
-        bool inside = vParams.w <= 0.5 ? vLocal.x >= 0.0 && before >= 0.0 : vLocal.x >= 0.0 || before >= 0.0;
+        float before = vFillEdge.x * vAt.y - vFillEdge.y * vAt.x;
+        bool inside = vParams.w <= 0.5 ? vAt.x >= 0.0 && before >= 0.0 : vAt.x >= 0.0 || before >= 0.0;
         if (!inside) alpha = 0.0;
     }
     fragColour = vec4(vColour.rgb, vColour.w * alpha);
