@@ -4,6 +4,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <thread>
+
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+#include <sched.h>
+#endif
 
 #include <SDL.h>
 #include <epoxy/gl.h>
@@ -56,6 +62,24 @@ bool MapKey(SDL_Keycode code, Key& out) {
         default:
             return false;
     }
+}
+
+// Mesa's software rasteriser starts a thread per core, while this thread sets up the next part of
+// the frame as they shade the last (the renderer flushes in parts). On many cores, leaving this
+// thread a core of its own made the 10-area frame about 10 % faster (15 cores: 3.3x an empty
+// window's frame against 3.8x; 8 cores: 4.55x against 4.7x); on 4 it made no difference, and on 2
+// one rasteriser thread instead of two made the frame 45 % slower. A hardware driver ignores it,
+// and a value the player set stands.
+void LeaveACoreForTheGame() {
+#if defined(__linux__) && !defined(__EMSCRIPTEN__)
+    if (std::getenv("LP_NUM_THREADS")) return;
+    cpu_set_t usable;
+    CPU_ZERO(&usable);
+    int cores = sched_getaffinity(0, sizeof usable, &usable) == 0
+                    ? CPU_COUNT(&usable)
+                    : static_cast<int>(std::thread::hardware_concurrency());
+    if (cores >= 8) setenv("LP_NUM_THREADS", std::to_string(cores - 1).c_str(), 0);
+#endif
 }
 
 // SDL falls back to drivers that draw nowhere (offscreen, dummy) when no display answers, and
@@ -118,6 +142,7 @@ std::unique_ptr<FrontEnd> FrontEnd::Open(const FrontEndOptions& options, std::st
     fe->impl_ = std::make_unique<Impl>();
     Impl& s = *fe->impl_;
     if (!ChooseVideoDrivers(error)) return nullptr;
+    LeaveACoreForTheGame();
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         error = std::string("cannot open a window: no display answered (") + SDL_GetError() + ")";
         return nullptr;
