@@ -199,9 +199,9 @@ int main(int argc, char** argv) {
     sim.Print("  simulate");
     draw.Print("  draw + swap");
     if (passes) {
-        collect.Print("    collect + upload instances, shadows");
+        collect.Print("    collect + upload instances");
         opaque.Print("    opaque meshes");
-        shadow.Print("    shadow decals");
+        shadow.Print("    shadow decals (built and drawn)");
         sky.Print("    sky");
         transparent.Print("    transparent meshes");
         effects.Print("    ribbons and particles");

@@ -231,8 +231,8 @@ void SceneRenderer::Draw(Engine& engine, glm::ivec2 viewport) {
     DrawMeshes(viewProj, cameraPosition, false);
     // Again: the meshes are shaded while the shadows and the UI are set up.
     glFlush();
-    BuildShadows();  // here, where it is no longer in the way of the first flush
     timer.Lap(stats_.opaqueMs);
+    BuildShadows();  // here, where it is no longer in the way of the first flush
     DrawShadows(viewProj);
     timer.Lap(stats_.shadowMs);
     // After the opaque meshes, at the far plane: only the pixels nothing covers are shaded. Looking
